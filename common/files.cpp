@@ -1,0 +1,153 @@
+#include "files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "failure.h"
+#include "platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 1 << 16;
+
+// fopen that refuses directories: on some systems they open and only fail on the first read.
+std::FILE* OpenRegular(const std::string& path, const char* mode) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), mode);
+}
+
+}  // namespace
+
+bool PathExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+void CreateDirectories(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error || !fs::is_directory(path, error)) throw CreateError(path);
+}
+
+void RemoveFileIfExists(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return;  // nothing to delete; writing it later reports
+    fs::remove(path, error);
+    if (error) throw Failure("EInOutError", "Cannot delete file " + path + ": " + error.message());
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+    InputFile file(path);
+    Bytes bytes(static_cast<std::size_t>(file.Size()));
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+Bytes ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    InputFile file(path);
+    Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), maxBytes)));
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const Bytes& bytes) {
+    OutputFile file(path);
+    file.Write(bytes);
+    file.Close();
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    file_ = OpenRegular(path, "rb");
+    if (file_ == nullptr) throw OpenError(path);
+    std::error_code error;
+    size_ = fs::file_size(path, error);
+    if (error) {
+        std::fclose(file_);
+        throw OpenError(path);
+    }
+}
+
+InputFile::~InputFile() { std::fclose(file_); }
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t count) {
+    if (count == 0 || offset >= size_) return 0;
+    if (offset != position_) {
+        if (int error = platform::Seek(file_, offset)) throw ReadError(path_, error);
+        position_ = offset;
+    }
+    std::size_t got = std::fread(data, 1, count, file_);
+    if (got < count && std::ferror(file_)) throw ReadError(path_, errno);
+    position_ += got;
+    return got;
+}
+
+void InputFile::ReadPadded(std::uint64_t offset, std::uint8_t* data, std::size_t count) {
+    std::size_t got = ReadAt(offset, data, count);
+    std::fill(data + got, data + count, std::uint8_t{0});
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    file_ = OpenRegular(path, "wb");
+    if (file_ == nullptr) throw CreateError(path);
+    std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+void OutputFile::Abandon() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void OutputFile::Write(const std::uint8_t* data, std::size_t count) {
+    if (count == 0) return;
+    errno = 0;
+    if (std::fwrite(data, 1, count, file_) != count) throw WriteError(path_, errno ? errno : EIO);
+}
+
+void OutputFile::Close(bool sync) {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    int error = std::fflush(file) == 0 ? 0 : errno;
+    if (error == 0 && sync) error = platform::SyncFile(file);
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) throw WriteError(path_, error);
+}
+
+void AppendListLine(const std::string& path, const std::string& line) {
+    std::FILE* file = OpenRegular(path, "ab");
+    if (file == nullptr) throw ListError(errno);
+    std::string text = line + "\r\n";
+    int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) throw ListError(error);
+}
+
+void CreateFileIfMissing(const std::string& path) {
+    if (PathExists(path)) return;
+    OutputFile(path).Close();
+}
+
+ReplacementFile::ReplacementFile(const std::string& target)
+    : target_(target), out_(TemporaryPath(target)) {}
+
+ReplacementFile::~ReplacementFile() {
+    if (committed_) return;
+    out_.Abandon();
+    std::error_code error;
+    fs::remove(out_.path(), error);
+}
+
+void ReplacementFile::Commit() {
+    out_.Close(true);
+    if (platform::ReplaceFile(out_.path(), target_) != 0) throw CreateError(target_);
+    committed_ = true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Checked file I/O for the console programs. Every failure becomes a Failure that names the
+// path the program built; short reads at the end of a file are not failures.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// True when anything (file or directory) stands at path.
+bool PathExists(const std::string& path);
+
+// Creates a directory and its missing parents; existing ones stay as they are.
+void CreateDirectories(const std::string& path);
+
+// Deletes the file at path if there is one.
+void RemoveFileIfExists(const std::string& path);
+
+// The whole content of a file.
+Bytes ReadWholeFile(const std::string& path);
+
+// At most maxBytes from the start of a file; fewer when the file is shorter.
+Bytes ReadFileStart(const std::string& path, std::size_t maxBytes);
+
+// Creates (or replaces) a file and writes bytes into it.
+void WriteWholeFile(const std::string& path, const Bytes& bytes);
+
+// A file open for reading at any offset.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+    // Reads up to count bytes at offset; returns how many there were.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t count);
+    // Reads count bytes at offset; those beyond the end of the file read as zeros.
+    void ReadPadded(std::uint64_t offset, std::uint8_t* data, std::size_t count);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+};
+
+// A file created (or replaced) for writing; every write is checked.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void Write(const std::uint8_t* data, std::size_t count);
+    void Write(const Bytes& bytes) { Write(bytes.data(), bytes.size()); }
+    // Flushes, optionally syncs to the device, and closes; a failure of any step is reported.
+    void Close(bool sync = false);
+    // Closes without checks, for a file that is being given up.
+    void Abandon();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+// Appends one line, ended by CR LF, to an existing list file.
+void AppendListLine(const std::string& path, const std::string& line);
+
+// Makes an empty file at path unless something already stands there.
+void CreateFileIfMissing(const std::string& path);
+
+// A new version of a file, written beside it under a temporary name and put in its place only
+// by Commit; until then the old file stays untouched, and a writer dropped without Commit
+// removes its temporary file.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::string& target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    OutputFile& out() { return out_; }
+    void Commit();
+
+    static std::string TemporaryPath(const std::string& target) { return target + ".tmp"; }
+
+private:
+    std::string target_;
+    OutputFile out_;
+    bool committed_ = false;
+};

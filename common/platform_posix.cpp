@@ -1,0 +1,33 @@
+#include "platform.h"
+
+#include <csignal>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+std::string ExecutablePath() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+// A fixed, locale-independent order: plain byte order. Names of upper-case letters, digits and
+// dots then come out dot, digits, letters, and every machine builds the same archive.
+int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }
+
+void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
+
+int Seek(std::FILE* file, std::uint64_t offset) {
+    return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
+
+int ReplaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "archive_builder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "failure.h"
+#include "scramble.h"
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+// An entry's size is stored in 32 bits.
+std::uint32_t EntrySize(std::uint64_t size, const std::string& path) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throw InputError("The file " + path + " is larger than an archive entry can be (4 GiB)");
+    }
+    return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace
+
+ArchiveBuilder::ArchiveBuilder(const std::string& path, std::uint16_t count) : file_(path) {
+    entries_.reserve(count);
+    Bytes countBytes;
+    AppendU16(countBytes, count);
+    file_.out().Write(countBytes);
+}
+
+void ArchiveBuilder::Add(const std::string& name, const Bytes& data) {
+    entries_.push_back({name, EntrySize(data.size(), name)});
+    file_.out().Write(data);
+}
+
+void ArchiveBuilder::AddFile(const std::string& name, const std::string& path, bool scramble) {
+    InputFile in(path);
+    std::uint32_t size = EntrySize(in.Size(), path);
+    Bytes buffer(std::min<std::size_t>(size, kCopyChunk));
+    std::uint64_t done = 0;
+    while (done < size) {
+        std::size_t got = in.ReadAt(done, buffer.data(), std::min<std::uint64_t>(size - done, kCopyChunk));
+        if (got == 0) break;  // the file shrank while it was read; its entry ends here
+        if (scramble) Scramble(std::span(buffer.data(), got), done);
+        file_.out().Write(buffer.data(), got);
+        done += got;
+    }
+    entries_.push_back({name, static_cast<std::uint32_t>(done)});
+}
+
+void ArchiveBuilder::Finish() {
+    file_.out().Write(EncodeDirectory(entries_));
+    file_.Commit();
+}

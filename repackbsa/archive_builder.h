@@ -1,0 +1,26 @@
+#pragma once
+// The new archive as it is written: the count, then each entry's data as it comes, then the
+// directory. It is written beside "GLOBAL.BSA" and takes its place only when complete.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "files.h"
+
+class ArchiveBuilder {
+public:
+    ArchiveBuilder(const std::string& path, std::uint16_t count);
+
+    // Appends one entry's data under its archive name.
+    void Add(const std::string& name, const Bytes& data);
+    // Appends a whole file as one entry, scrambled when asked; returns nothing, records the entry.
+    void AddFile(const std::string& name, const std::string& path, bool scramble);
+    // Writes the directory and puts the archive in place.
+    void Finish();
+
+private:
+    ReplacementFile file_;
+    std::vector<entry> entries_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// A temporary game directory for end-to-end tests: the programs are copied into it and run
+// there from another current directory, with standard input fed from a string.
+//
+// The environment can point the tests at other builds of the programs:
+//   ZERIN_TEST_BIN_DIR     where the programs are (default: this build's bin directory)
+//   ZERIN_TEST_EXE_SUFFIX  appended to program names (".exe")
+//   ZERIN_TEST_RUNNER      a command that runs them ("wine")
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct RunResult {
+    std::string out;  // standard output, byte for byte
+    int status = -1;  // exit status
+};
+
+class GameDirectory {
+public:
+    GameDirectory();
+    ~GameDirectory();
+    GameDirectory(const GameDirectory&) = delete;
+    GameDirectory& operator=(const GameDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The path the programs print for a file of the game directory ("GLOBAL/VOC/A.VOC").
+    std::string Printed(const std::string& relative) const;
+
+    void Write(const std::string& relative, const Bytes& bytes) const;
+    void WriteText(const std::string& relative, const std::string& text) const;
+    Bytes Read(const std::string& relative) const;
+    std::string ReadText(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+    // Every file under the directory (programs excluded), relative, sorted.
+    std::vector<std::string> Files() const;
+
+    // Copies the program in (once) and runs it with the given standard input.
+    RunResult Run(const std::string& program, const std::string& input = {},
+                  const std::vector<std::string>& arguments = {}) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Byte strings for readable expectations.
+Bytes ToBytes(const std::string& text);
+std::string ToString(const Bytes& bytes);
+
+// Builds an archive from (name, data) pairs, the way the format lays it out.
+Bytes MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries);

@@ -1,0 +1,25 @@
+#pragma once
+// One archive entry on its way into the work tree, and the ways of writing it out.
+
+#include <cstdint>
+#include <string>
+
+#include "archive.h"
+#include "files.h"
+#include "work_tree.h"
+
+struct EntryJob {
+    const WorkTree& tree;
+    InputFile& archive;
+    const entry& item;
+    std::string typeName;
+    std::uint64_t start = 0;  // offset of the entry's first byte in the archive
+
+    std::string TreeFile(std::string_view fileName) const { return tree.TreeFile(typeName, fileName); }
+    // Adds a line to the entry's list, making the list first if need be.
+    void List(const std::string& fileName) const;
+};
+
+// Writes the entry as stored under its archive name and lists it; with unscramble set the INF
+// scrambling is taken off on the way.
+void ExtractRaw(const EntryJob& job, bool unscramble);

@@ -1,0 +1,3 @@
+#include "picture_export.h"
+
+bool ExportPicture(const EntryJob&, TypeCode) { return false; }

@@ -1,0 +1,109 @@
+#include "unpack_run.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "entry_job.h"
+#include "files.h"
+#include "picture_export.h"
+#include "type_names.h"
+
+namespace {
+
+// The type directories the unpacker makes before it reads any entry, in the order it makes them.
+constexpr std::string_view kTreeDirectories[] = {"SET", "IMG", "RMD", "DFA", "CFA", "CIF",
+                                                  "VOC", "XMI", "XFM", "INF", "MIF"};
+
+bool IsRawMode(std::string answer) {
+    for (char& c : answer) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return answer == "RAW";
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+// Reads the archive's directory, or says why it cannot be read and returns false.
+bool ReadDirectory(ConsoleDialogue& dialogue, InputFile& archive, std::vector<entry>& entries) {
+    std::uint8_t countBytes[kCountSize] = {};
+    if (archive.ReadAt(0, countBytes, kCountSize) < kCountSize) {
+        dialogue.WriteLine("ERROR: GLOBAL.BSA is too short to be an archive!");
+        return false;
+    }
+    std::uint16_t count = ReadU16(countBytes);
+    if (!DirectoryFits(count, archive.Size())) {
+        dialogue.WriteLine("ERROR: GLOBAL.BSA is damaged: its directory of " + std::to_string(count) +
+                           " entries does not fit in the file!");
+        return false;
+    }
+    std::vector<std::uint8_t> records(kRecordSize * count);
+    archive.ReadPadded(DirectoryOffset(count, archive.Size()), records.data(), records.size());
+    entries = ParseDirectory(records);
+    return true;
+}
+
+void PrepareTree(const WorkTree& tree) {
+    for (std::string_view type : kTreeDirectories) CreateDirectories(tree.TypeDirectory(type));
+    for (std::string_view type : kTypeNames) RemoveFileIfExists(tree.ListFile(type));
+}
+
+void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, std::uint64_t fileSize) {
+    std::uint64_t expected = kCountSize + kRecordSize * entries.size();
+    for (const entry& item : entries) expected += item.size;
+    if (expected > fileSize) {
+        dialogue.WriteLine("WARNING: GLOBAL.BSA is " + std::to_string(expected - fileSize) +
+                           " bytes shorter than its directory says; the missing bytes are written as zeros.");
+    }
+}
+
+}  // namespace
+
+void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
+    dialogue.Banner("Zerin Unpacker 0.1c", "May 25, 2013");
+    bool raw = IsRawMode(dialogue.Prompt(
+        {"Press [Enter] to start extraction.",
+         "Entering \"raw\" will extract only raw files instead of converted files."}));
+
+    std::vector<entry> entries;
+    if (!PathExists(tree.Archive())) {
+        dialogue.WriteLine("ERROR: GLOBAL.BSA not found!");
+    } else {
+        InputFile archive(tree.Archive());
+        if (ReadDirectory(dialogue, archive, entries)) {
+            PrepareTree(tree);
+            WarnIfShort(dialogue, entries, archive.Size());
+
+            std::set<std::string> warnedTypes;
+            std::uint64_t start = kCountSize;
+            for (std::size_t current = 0; current < entries.size(); ++current) {
+                const entry& item = entries[current];
+                EntryJob job{tree, archive, item, TypeNameOf(item.name), start};
+                start += item.size;
+                TypeCode code = TypeCodeOf(job.typeName);
+
+                if (!IsPlainFileName(item.name)) {
+                    dialogue.WriteLine("WARNING: entry " + std::to_string(current + 1) + " has the name " +
+                                       Quoted(item.name) + ", which is not a plain file name; it is skipped.");
+                } else {
+                    if (code == kUnknownType && warnedTypes.insert(job.typeName).second) {
+                        CreateDirectories(tree.TypeDirectory(job.typeName));
+                        dialogue.WriteLine("WARNING: entries of type " + Quoted(job.typeName) +
+                                           " are extracted raw into " + tree.TypeDirectory(job.typeName) +
+                                           "; repackbsa does not take them back.");
+                    }
+                    if (raw || !ExportPicture(job, code)) ExtractRaw(job, !raw && code == kInf);
+                }
+                dialogue.ProgressAfter(current, entries.size(), " Files extracted");
+            }
+        }
+    }
+    dialogue.Closing();
+}
