@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "archive.h"
+#include "failure.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +96,7 @@ std::vector<std::string> GameDirectory::Files() const {
 }
 
 RunResult GameDirectory::Run(const std::string& program, const std::string& input,
-                             const std::vector<std::string>& arguments) const {
+                             const std::vector<std::string>& arguments, std::uint64_t fileSizeLimit) const {
     fs::path executable = path_ / (program + ExeSuffix());
     if (!fs::exists(executable)) fs::copy_file(fs::path(BinDir()) / (program + ExeSuffix()), executable);
 
@@ -117,8 +119,18 @@ RunResult GameDirectory::Run(const std::string& program, const std::string& inpu
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Run from somewhere else: the programs must find their files beside themselves.
     posix_spawn_file_actions_addchdir_np(&actions, fs::temp_directory_path().c_str());
+    // The child inherits the file-size limit in force when it starts; this process's own limit
+    // comes back right after.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (fileSizeLimit != 0) {
+        rlimit limited = saved;
+        limited.rlim_cur = fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (fileSizeLimit != 0) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + executable.string());
 
@@ -130,6 +142,10 @@ RunResult GameDirectory::Run(const std::string& program, const std::string& inpu
     fs::remove(inputFile);
     fs::remove(outputFile);
     return result;
+}
+
+std::string Report(const std::string& program, const std::string& kind, const std::string& message) {
+    return ErrorReport(kind, program + ExeSuffix(), message);
 }
 
 Bytes ToBytes(const std::string& text) { return {text.begin(), text.end()}; }

@@ -38,13 +38,17 @@ public:
     // Every file under the directory (programs excluded), relative, sorted.
     std::vector<std::string> Files() const;
 
-    // Copies the program in (once) and runs it with the given standard input.
+    // Copies the program in (once) and runs it with the given standard input. A non-zero
+    // fileSizeLimit caps the size of files the program may write (as `ulimit -f` does).
     RunResult Run(const std::string& program, const std::string& input = {},
-                  const std::vector<std::string>& arguments = {}) const;
+                  const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
 
 private:
     std::filesystem::path path_;
 };
+
+// The error report a program prints for a failure of the given kind and message.
+std::string Report(const std::string& program, const std::string& kind, const std::string& message);
 
 // Byte strings for readable expectations.
 Bytes ToBytes(const std::string& text);

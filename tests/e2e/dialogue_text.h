@@ -1,0 +1,27 @@
+#pragma once
+// The fixed console texts of both programs, for whole-output expectations.
+
+#include <string>
+
+inline const std::string kUnpackStart =
+    "Zerin Unpacker 0.1c\r\nby Tellvarn\r\nMay 25, 2013\r\n\r\n"
+    "Press [Enter] to start extraction.\r\n"
+    "Entering \"raw\" will extract only raw files instead of converted files.\r\n\r\n";
+
+inline const std::string kRepackStart =
+    "Zerin RePacker 0.1e\r\nby Tellvarn\r\nMay 27, 2013\r\n\r\n"
+    "Press [Enter] to start repacking.\r\n\r\n";
+
+inline const std::string kClosing = "\r\nPress [Enter] to quit.\r\n";
+
+// The repacker's list report when only the named lists exist.
+inline std::string ListReport(std::initializer_list<std::string> found) {
+    static const char* types[] = {"MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD", "INF", "SET", "IMG"};
+    std::string report;
+    for (const char* type : types) {
+        bool isFound = false;
+        for (const std::string& name : found) isFound = isFound || name == type;
+        report += std::string(type) + (isFound ? "-List found!\r\n" : "-List not found!\r\n");
+    }
+    return report + "\r\n";
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "dialogue_text.h"
+#include "game_directory.h"
+#include "scramble.h"
+
+namespace {
+
+const std::vector<std::string> kTypeDirectories = {"CFA", "CIF", "DFA", "IMG", "INF", "MIF",
+                                                   "RMD", "SET", "VOC", "XFM", "XMI"};
+
+Bytes Scrambled(Bytes bytes) {
+    Scramble(bytes);
+    return bytes;
+}
+
+Bytes Sequence(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+    return bytes;
+}
+
+// An archive of carried entries: plain types, an INF, and an IMG whose layout is not a picture.
+const Bytes kVoc = ToBytes("voice data");
+const Bytes kInfClear = Sequence(300, 5);
+const Bytes kOddImg = ToBytes("12345");
+const std::vector<std::pair<std::string, Bytes>> kEntries = {
+    {"B.VOC", kVoc}, {"A.INF", Scrambled(kInfClear)}, {"E.IMG", kOddImg}, {"M.mif", ToBytes("")}};
+
+}  // namespace
+
+TEST(Unpack, ConvertedModeWritesFilesListsAndProgress) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(kEntries));
+    RunResult run = game.Run("unpackbsa", "\r\n\r\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kUnpackStart +
+                           "1/4 Files extracted\r\n2/4 Files extracted\r\n3/4 Files extracted\r\n"
+                           "4/4 Files extracted\r\n" + kClosing);
+    EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/IMG/E.IMG", "GLOBAL/IMG/Files.txt",
+                                                      "GLOBAL/INF/A.INF", "GLOBAL/INF/Files.txt", "GLOBAL/MIF/Files.txt",
+                                                      "GLOBAL/MIF/M.mif", "GLOBAL/VOC/B.VOC", "GLOBAL/VOC/Files.txt"}));
+    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), kVoc);
+    EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear);
+    EXPECT_EQ(game.Read("GLOBAL/IMG/E.IMG"), kOddImg);
+    EXPECT_EQ(game.Read("GLOBAL/MIF/M.mif"), Bytes{});
+    EXPECT_EQ(game.ReadText("GLOBAL/INF/Files.txt"), "A.INF\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/MIF/Files.txt"), "M.mif\r\n");
+    for (const std::string& type : kTypeDirectories) EXPECT_TRUE(game.Exists("GLOBAL/" + type)) << type;
+}
+
+TEST(Unpack, RawModeKeepsInfScrambledAndAcceptsAnyCase) {
+    for (std::string answer : {"raw", "RaW\r\n", "RAW\n", "raw\x1a"}) {
+        GameDirectory game;
+        game.Write("GLOBAL.BSA", MakeArchive(kEntries));
+        RunResult run = game.Run("unpackbsa", answer);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), Scrambled(kInfClear)) << answer;
+        EXPECT_EQ(game.ReadText("GLOBAL/INF/Files.txt"), "A.INF\r\n");
+    }
+    // Anything else is converted mode.
+    for (std::string answer : {" raw", "raw ", "rawx", "r\raw"}) {
+        GameDirectory game;
+        game.Write("GLOBAL.BSA", MakeArchive(kEntries));
+        game.Run("unpackbsa", answer);
+        EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear) << answer;
+    }
+}
+
+TEST(Unpack, MissingArchiveCreatesNothing) {
+    GameDirectory game;
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kUnpackStart + "ERROR: GLOBAL.BSA not found!\r\n" + kClosing);
+    EXPECT_FALSE(game.Exists("GLOBAL"));
+}
+
+TEST(Unpack, DamagedArchivesAreNamedAndCreateNothing) {
+    struct Case {
+        Bytes archive;
+        std::string message;
+    };
+    Bytes tooMany = MakeArchive({{"A.VOC", ToBytes("x")}});
+    tooMany[0] = 3;  // three records claimed, one present
+    const Case cases[] = {
+        {ToBytes("\x01"), "ERROR: GLOBAL.BSA is too short to be an archive!\r\n"},
+        {tooMany, "ERROR: GLOBAL.BSA is damaged: its directory of 3 entries does not fit in the file!\r\n"},
+    };
+    for (const Case& c : cases) {
+        GameDirectory game;
+        game.Write("GLOBAL.BSA", c.archive);
+        RunResult run = game.Run("unpackbsa");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, kUnpackStart + c.message + kClosing);
+        EXPECT_FALSE(game.Exists("GLOBAL"));
+    }
+}
+
+TEST(Unpack, ShortArchiveWarnsAndFillsWithZeros) {
+    // The directory says 10 + 40 bytes of data; the file holds 6 before its directory.
+    Bytes archive = {2, 0};
+    for (char c : std::string("ABCDEF")) archive.push_back(static_cast<std::uint8_t>(c));
+    Bytes records = MakeArchive({{"A.VOC", Bytes(10)}, {"B.VOC", Bytes(40)}});
+    archive.insert(archive.end(), records.end() - 36, records.end());
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", archive);
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.out, kUnpackStart +
+                           "WARNING: GLOBAL.BSA is 44 bytes shorter than its directory says; "
+                           "the missing bytes are written as zeros.\r\n"
+                           "1/2 Files extracted\r\n2/2 Files extracted\r\n" + kClosing);
+    // Each entry takes the bytes its offset gives, as far as the file goes, then zeros.
+    Bytes expectedA(archive.begin() + 2, archive.begin() + 12);
+    Bytes expectedB(archive.begin() + 12, archive.end());
+    expectedB.resize(40, 0);
+    EXPECT_EQ(game.Read("GLOBAL/VOC/A.VOC"), expectedA);
+    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), expectedB);
+}
+
+TEST(Unpack, EmptyArchiveMakesTheDirectoriesOnly) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({}));
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.out, kUnpackStart + kClosing);
+    EXPECT_EQ(game.Files(), std::vector<std::string>{"GLOBAL.BSA"});
+    for (const std::string& type : kTypeDirectories) EXPECT_TRUE(game.Exists("GLOBAL/" + type)) << type;
+}
+
+TEST(Unpack, TenProgressLinesFor250Entries) {
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int i = 0; i < 250; ++i) entries.push_back({"F" + std::to_string(i) + ".VOC", ToBytes("v")});
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(entries));
+    RunResult run = game.Run("unpackbsa");
+    std::string progress;
+    for (int d = 25; d <= 250; d += 25) {
+        std::string count = std::to_string(d) + "/250";
+        progress += std::string(7 - count.size(), ' ') + count + " Files extracted\r\n";
+    }
+    EXPECT_EQ(run.out, kUnpackStart + progress + kClosing);
+}
+
+TEST(Unpack, RunningTwiceGivesTheSameListsAndKeepsOtherFiles) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(kEntries));
+    game.WriteText("GLOBAL/VOC/MINE.TXT", "kept");
+    game.Run("unpackbsa");
+    game.Run("unpackbsa");
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "B.VOC\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/MINE.TXT"), "kept");
+}
+
+TEST(Unpack, UnknownTypesAreExtractedRawWithAWarning) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({{"A.XYZ", ToBytes("a")}, {"NODOT", ToBytes("n")}, {"B.xyz", ToBytes("b")}}));
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.out, kUnpackStart + "WARNING: entries of type \"XYZ\" are extracted raw into " +
+                           game.Printed("GLOBAL/XYZ") + "; repackbsa does not take them back.\r\n" +
+                           "1/3 Files extracted\r\n" + "WARNING: entries of type \"\" are extracted raw into " +
+                           game.Printed("GLOBAL") + "; repackbsa does not take them back.\r\n" +
+                           "2/3 Files extracted\r\n3/3 Files extracted\r\n" + kClosing);
+    EXPECT_EQ(game.ReadText("GLOBAL/XYZ/Files.txt"), "A.XYZ\r\nB.xyz\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/Files.txt"), "NODOT\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/NODOT"), "n");
+}
+
+TEST(Unpack, NamesThatAreNotPlainFileNamesAreSkipped) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({{"../EVIL.VOC", ToBytes("e")},
+                                          {"A/B.VOC", ToBytes("e")},
+                                          {"..\\C.VOC", ToBytes("e")},
+                                          {"..", ToBytes("e")},
+                                          {"", ToBytes("e")},
+                                          {"OK.VOC", ToBytes("ok")}}));
+    RunResult run = game.Run("unpackbsa");
+    std::string expected = kUnpackStart;
+    const char* names[] = {"../EVIL.VOC", "A/B.VOC", "..\\C.VOC", "..", ""};
+    for (int i = 0; i < 5; ++i) {
+        expected += "WARNING: entry " + std::to_string(i + 1) + " has the name \"" + names[i] +
+                    "\", which is not a plain file name; it is skipped.\r\n";
+        expected += std::to_string(i + 1) + "/6 Files extracted\r\n";
+    }
+    expected += "6/6 Files extracted\r\n" + kClosing;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "OK.VOC\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/OK.VOC"), "ok");
+    EXPECT_FALSE(game.Exists("EVIL.VOC"));
+    EXPECT_FALSE(game.Exists("GLOBAL/EVIL.VOC"));
+}
+
+TEST(Unpack, AFileThatCannotBeCreatedEndsTheRunWithTheReport) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(kEntries));
+    std::filesystem::create_directories(game.path() / "GLOBAL/INF/A.INF");
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kUnpackStart + "1/4 Files extracted\r\n" +
+                           Report("unpackbsa", "EFCreateError", "Cannot create file " + game.Printed("GLOBAL/INF/A.INF")));
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "B.VOC\r\n");
+}
+
+TEST(Unpack, AFailedWriteEndsTheRunWithTheReport) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({{"BIG.VOC", Bytes(200000, 7)}}));
+    RunResult run = game.Run("unpackbsa", "", {}, 100000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EWriteError",
+                                             "Cannot write file " + game.Printed("GLOBAL/VOC/BIG.VOC") +
+                                                 ": File too large"));
+}
+
+TEST(Unpack, GameDirectoryArgumentAndHelp) {
+    GameDirectory game;
+    GameDirectory elsewhere;
+    game.Write("GLOBAL.BSA", MakeArchive({{"A.VOC", ToBytes("a")}}));
+    RunResult run = elsewhere.Run("unpackbsa", "", {game.path().string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/A.VOC"), "a");
+    EXPECT_FALSE(elsewhere.Exists("GLOBAL"));
+
+    RunResult version = elsewhere.Run("unpackbsa", "", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "unpackbsa " ZERIN_VERSION "\n");
+    EXPECT_EQ(elsewhere.Run("unpackbsa", "", {(game.path() / "missing").string()}).status, 2);
+}
