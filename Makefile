@@ -1,10 +1,11 @@
 # The two quick-start commands: `make demo` and `make test`. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 GENERATOR  := -G Ninja
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test demo bench clean
+.PHONY: all deps build build-asan test demo bench clean windows-deps windows test-windows
 
 all: build
 
@@ -24,6 +25,26 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The console programs cross-built for 64-bit Windows (no DLL needed beside them), and the
+# end-to-end tests run once more against them under wine, in a wine prefix of their own.
+windows-deps:
+	@sh scripts/install-windows-deps.sh
+
+windows: deps windows-deps
+	sh scripts/build-libpng-mingw.sh $(WINDOWS_BUILD)/deps cmake/mingw-w64.cmake
+	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZERIN_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
+	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa
+
+WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# wineboot makes the prefix before the tests start in parallel (its first-run notes are wine's).
+test-windows: build windows
+	$(WINE_ENV) wine wineboot --init 2>/dev/null
+	cd $(BUILD) && $(WINE_ENV) ZERIN_TEST_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin ZERIN_TEST_EXE_SUFFIX=.exe \
+	  ZERIN_TEST_RUNNER=wine ctest -L e2e --output-on-failure -j $(JOBS)
+
 demo: build
 	sh scripts/demo.sh $(BUILD)
 
@@ -31,4 +52,4 @@ bench: build
 	sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

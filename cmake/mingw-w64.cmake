@@ -1,0 +1,22 @@
+# Cross-build for 64-bit Windows with Debian's MinGW-w64 compilers.
+# The programs link the C and C++ runtimes and every library statically, so the .exe files
+# run with no DLL beside them. ZERIN_WINDOWS_DEPS names the prefix where
+# scripts/build-libpng-mingw.sh installed the target's libpng.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(triplet x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${triplet}-gcc)
+set(CMAKE_CXX_COMPILER ${triplet}-g++)
+set(CMAKE_RC_COMPILER ${triplet}-windres)
+
+set(ZERIN_WINDOWS_DEPS "" CACHE PATH "Prefix of the target's libraries built for this build")
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet} ${ZERIN_WINDOWS_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# libz-mingw-w64-dev ships both libz.a and the DLL's import library: take the archive.
+set(ZLIB_USE_STATIC_LIBS ON)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
