@@ -1,0 +1,161 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "archive.h"
+
+namespace {
+
+struct FixedImage {
+    std::string_view name;
+    PictureSize size;
+};
+
+constexpr FixedImage kFixedImages[] = {
+    {"ZERINRW.IMG", {16, 16}}, {"CITY.IMG", {16, 11}},    {"DUNGEON.IMG", {14, 8}},
+    {"DZTTAV.IMG", {32, 34}},  {"NOCAMP.IMG", {25, 19}},  {"NOSPELL.IMG", {25, 19}},
+    {"P1.IMG", {320, 53}},     {"POPTALK.IMG", {320, 77}}, {"S2.IMG", {320, 36}},
+    {"SLIDER.IMG", {289, 7}},  {"TOWN.IMG", {9, 10}},     {"UPDOWN.IMG", {8, 16}},
+    {"VILLAGE.IMG", {8, 8}},
+};
+
+constexpr std::uint32_t kSquare64Size = 64 * 64;
+
+std::uint8_t* Component(Palette& palette, std::size_t i) {
+    Rgb& entry = palette[i / 3];
+    return i % 3 == 0 ? &entry.r : i % 3 == 1 ? &entry.g : &entry.b;
+}
+
+}  // namespace
+
+ImageHeader ImageHeader::Parse(std::span<const std::uint8_t, kSize> bytes) {
+    return {ReadU16(&bytes[0]), ReadU16(&bytes[2]), ReadU16(&bytes[4]),
+            ReadU16(&bytes[6]), ReadU16(&bytes[8]), ReadU16(&bytes[10])};
+}
+
+Bytes ImageHeader::Encode() const {
+    Bytes bytes;
+    for (std::uint16_t word : {word0, word1, width, height, flags, length}) AppendU16(bytes, word);
+    return bytes;
+}
+
+std::optional<PictureSize> FixedImageTable(std::string_view name) {
+    for (const FixedImage& image : kFixedImages) {
+        if (image.name == name) return image.size;
+    }
+    return std::nullopt;
+}
+
+ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
+                     std::span<const std::uint8_t, ImageHeader::kSize> header) {
+    if (entrySize == kSquare64Size) return {ImgLayout::kSquare64, {64, 64}, {}};
+    if (auto fixed = FixedImageTable(name)) return {ImgLayout::kFixed, *fixed, {}};
+    ImageHeader parsed = ImageHeader::Parse(header);
+    std::uint64_t pixels = std::uint64_t{parsed.width} * parsed.height;
+    PictureSize size{parsed.width, parsed.height};
+    if (entrySize == pixels + ImageHeader::kSize) return {ImgLayout::kHeaded, size, parsed};
+    if (entrySize == pixels + ImageHeader::kSize + kPalFileSize) return {ImgLayout::kHeadedOwnPalette, size, parsed};
+    return {};
+}
+
+std::uint16_t SetHeight(std::uint32_t entrySize) {
+    return static_cast<std::uint16_t>((std::uint64_t{entrySize} + 1) / kSetWidth);
+}
+
+Bytes EncodeMetFile(const ImageHeader& header) {
+    Bytes bytes;
+    for (std::uint16_t word : {header.word0, header.word1, header.flags}) AppendU16(bytes, word);
+    return bytes;
+}
+
+void ParseMetFile(std::span<const std::uint8_t> bytes, ImageHeader& header) {
+    std::uint8_t full[6] = {};
+    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 6), full);
+    header.word0 = ReadU16(full);
+    header.word1 = ReadU16(full + 2);
+    header.flags = ReadU16(full + 4);
+}
+
+ColourTable BuiltInColours() {
+    ColourTable colours{};
+    for (int i = 0; i < 256; ++i) colours[i] = ColourValue(BuiltInPalette[i]);
+    return colours;
+}
+
+ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palette) {
+    ColourTable colours{};
+    for (int i = 0; i < 256; ++i) {
+        std::uint32_t value = ColourValue({palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]});
+        colours[i] = (value << 2) & 0xFFFFFF;
+    }
+    return colours;
+}
+
+PngImage RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
+    PngImage image = PngImage::Blank(size.width, size.height);
+    for (std::uint32_t y = 0; y < size.height; ++y) {
+        std::span<std::uint8_t> alpha = image.AlphaRow(y);
+        const std::uint8_t* row = indices.data() + std::size_t{y} * size.width;
+        for (std::uint32_t x = 0; x < size.width; ++x) {
+            // Blank pixels are already transparent black, which is what index 0 shows.
+            if (row[x] == 0) continue;
+            image.SetColour(x, y, colours[row[x]]);
+            alpha[x] = 255;
+        }
+    }
+    return image;
+}
+
+Bytes MapPicture(const PngImage& picture, const Palette& palette) {
+    bool withAlpha = picture.colourType() == kPngRgba;
+    NearestColourMemo memo(palette, withAlpha ? 1 : 0);
+    Bytes indices(std::size_t{picture.width()} * picture.height());
+    std::uint8_t* out = indices.data();
+    for (std::uint32_t y = 0; y < picture.height(); ++y) {
+        std::span<const std::uint32_t> colours = picture.ColourRow(y);
+        if (withAlpha) {
+            std::span<const std::uint8_t> alpha = picture.AlphaRow(y);
+            for (std::uint32_t x = 0; x < picture.width(); ++x) *out++ = alpha[x] == 0 ? 0 : memo.Find(colours[x]);
+        } else {
+            for (std::uint32_t x = 0; x < picture.width(); ++x) *out++ = memo.Find(colours[x]);
+        }
+    }
+    return indices;
+}
+
+Palette BuildWorkingPalette(const PngImage& picture) {
+    Palette palette{};
+    palette[0] = {255, 0, 255};
+    // A pixel takes an entry when the nearest entry's colour is not exactly its own, which is
+    // so exactly when no entry holds its colour (an exact match has distance 0 and comes
+    // first). So a set of the colours present answers the same as the nearest-colour search.
+    std::unordered_set<std::uint32_t> present = {ColourValue(palette[0]), ColourValue(Rgb{})};
+    bool withAlpha = picture.colourType() == kPngRgba;
+    int next = 1;
+    for (std::uint32_t y = 0; y < picture.height() && next < 256; ++y) {
+        std::span<const std::uint32_t> colours = picture.ColourRow(y);
+        for (std::uint32_t x = 0; x < picture.width() && next < 256; ++x) {
+            if (withAlpha && picture.AlphaRow(y)[x] == 0) continue;
+            if (present.insert(colours[x]).second) palette[next++] = RgbOf(colours[x]);
+        }
+    }
+    return palette;
+}
+
+void LoadPalFile(std::span<const std::uint8_t> bytes, Palette& working) {
+    std::size_t count = std::min(bytes.size(), kPalFileSize);
+    for (std::size_t i = 0; i < count; ++i) *Component(working, i) = bytes[i];
+    for (Rgb& entry : working) entry = {static_cast<std::uint8_t>(entry.r * 4), static_cast<std::uint8_t>(entry.g * 4),
+                                        static_cast<std::uint8_t>(entry.b * 4)};
+}
+
+Bytes StoreWorkingPalette(Palette& working) {
+    for (Rgb& entry : working) entry = {static_cast<std::uint8_t>(entry.r >> 2), static_cast<std::uint8_t>(entry.g >> 2),
+                                        static_cast<std::uint8_t>(entry.b >> 2)};
+    working[0] = {0, 0, 0};
+    Bytes bytes;
+    bytes.reserve(kPalFileSize);
+    for (const Rgb& entry : working) bytes.insert(bytes.end(), {entry.r, entry.g, entry.b});
+    return bytes;
+}

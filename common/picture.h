@@ -1,0 +1,104 @@
+#pragma once
+// The picture entries of the archive ("IMG" and "SET"), the side files that keep what a PNG
+// cannot hold, and the conversions between palette indices and PNG pictures. Bytes in, bytes
+// out: no file is touched here.
+//
+// A picture is width x height bytes, one palette index per pixel, rows from the top, each row
+// from the left. Index 0 is transparent; every other index is an opaque colour of the palette
+// in force.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "files.h"
+#include "palette.h"
+#include "png_file.h"
+
+// The 12-byte header of a headed IMG entry: six unsigned 16-bit little-endian words.
+struct ImageHeader {
+    std::uint16_t word0 = 0;  // not interpreted, carried through the MetFile
+    std::uint16_t word1 = 0;  // not interpreted, carried through the MetFile
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint16_t flags = 0;   // bit 0x100: build an own palette from the picture on import
+    std::uint16_t length = 0;  // low 16 bits of width x height; not read back
+
+    static constexpr std::size_t kSize = 12;
+    static ImageHeader Parse(std::span<const std::uint8_t, kSize> bytes);
+    Bytes Encode() const;
+};
+
+inline constexpr std::uint16_t kOwnPaletteFlag = 0x100;
+// An own palette: 256 entries of red, green, blue, each a 6-bit value, as the entry stores it.
+inline constexpr std::size_t kPalFileSize = 768;
+
+struct PictureSize {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+
+// The headerless IMG entries whose size the game knows by name; the name as read from the
+// archive is compared byte for byte.
+std::optional<PictureSize> FixedImageTable(std::string_view name);
+
+// How an IMG entry is laid out, found by these tests in this order:
+//   size 4096: a headerless 64 x 64 picture, whatever its name or first bytes say;
+//   a name in the FixedImageTable: headerless, of the table's size (the entry's size is not
+//     looked at: a short entry continues into the bytes after it);
+//   size = w x h + 12: the header, then the pixels, shown with the BuiltInPalette;
+//   size = w x h + 12 + 768: the header, the pixels, then an own palette;
+//   anything else: not a picture.
+enum class ImgLayout { kSquare64, kFixed, kHeaded, kHeadedOwnPalette, kNotPicture };
+
+struct ImgClass {
+    ImgLayout layout = ImgLayout::kNotPicture;
+    PictureSize size;
+    ImageHeader header;  // for the headed layouts
+};
+
+// header holds the entry's first 12 bytes (whatever follows in the archive where the entry is
+// shorter).
+ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
+                     std::span<const std::uint8_t, ImageHeader::kSize> header);
+
+// A SET entry is a strip of 64-pixel rows: floor((size + 1) / 64) rows, so a remainder of 63
+// bytes makes one more row (ending on the byte after the entry). The height reaches the
+// picture as its low 16 bits.
+inline constexpr std::uint16_t kSetWidth = 64;
+std::uint16_t SetHeight(std::uint32_t entrySize);
+
+// The 6-byte MetFile: word0, word1, flags of the header, 16 bits each, little-endian.
+Bytes EncodeMetFile(const ImageHeader& header);
+// Reads a MetFile into word0, word1 and flags; words missing from a short file count as 0.
+void ParseMetFile(std::span<const std::uint8_t> bytes, ImageHeader& header);
+
+// The colour values pixels of index 0 to 255 get: built-in entries as they are, own 6-bit
+// entries (red, green, blue bytes) as their colour value shifted left by 2 as one 24-bit
+// number, which multiplies components of 0 to 63 by 4.
+using ColourTable = std::array<std::uint32_t, 256>;
+ColourTable BuiltInColours();
+ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palette);
+
+// The RGBA picture of width x height indices: index 0 transparent black, every other index
+// opaque in its colour.
+PngImage RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
+
+// The index of every pixel, row by row: with colour type 6 alpha 0 is index 0 and other pixels
+// take the nearest of entries 1 to 255; with every other colour type all pixels take the
+// nearest of entries 0 to 255.
+Bytes MapPicture(const PngImage& picture, const Palette& palette);
+
+// The palette built from a picture whose flags ask for one: entry 0 magenta, the rest black at
+// first; the pixels that count (with colour type 6 those of alpha other than 0) are visited row
+// by row, and each colour not yet in the palette takes the next entry until 255 are taken.
+Palette BuildWorkingPalette(const PngImage& picture);
+
+// Reads the bytes of a PalFile (at most 768) over the working palette and multiplies every
+// component of it by 4, keeping 8 bits (so only the low 6 bits of each count).
+void LoadPalFile(std::span<const std::uint8_t> bytes, Palette& working);
+
+// Turns the working palette into the stored form in place: every component shifted right by 2,
+// then entry 0 black. Returns its 768 bytes.
+Bytes StoreWorkingPalette(Palette& working);

@@ -1,0 +1,332 @@
+#include "png_file.h"
+
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "failure.h"
+
+// libpng reports errors by longjmp. Every function below that calls into libpng is written in
+// plain C style: it holds no object with a destructor, sets its own jump point, and answers
+// with true or false. The C++ code around it owns the library's structures and turns a false
+// answer into an exception, so a longjmp never skips a destructor.
+
+namespace {
+
+constexpr std::size_t kMessageSize = 256;
+
+// Where libpng's error text lands, and where decoding reads its bytes from.
+struct PngIo {
+    char message[kMessageSize];
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+    Bytes* output;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    std::snprintf(io->message, kMessageSize, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings are about chunks libpng has dropped or repaired; the picture is still good.
+void OnWarning(png_structp, png_const_charp) {}
+
+void OnRead(png_structp png, png_bytep out, std::size_t count) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (count > io->size - io->position) png_error(png, "the file ends too early");
+    std::memcpy(out, io->data + io->position, count);
+    io->position += count;
+}
+
+void OnWrite(png_structp png, png_bytep data, std::size_t count) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        io->output->insert(io->output->end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) png_error(png, "out of memory");
+}
+
+void OnFlush(png_structp) {}
+
+// What the header chunks say, as far as decoding needs it.
+struct PngHeader {
+    png_uint_32 width;
+    png_uint_32 height;
+    int bitDepth;
+    int colourType;
+    int passes;
+    std::size_t rowBytes;
+    int paletteSize;
+    png_byte palette[256][3];
+    png_uint_32 gamma;  // gAMA value, 0 without the chunk
+};
+
+bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+    png_read_info(png, info);
+    int interlace = 0;
+    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colourType,
+                 &interlace, nullptr, nullptr);
+    if (header->bitDepth < 8) png_set_packing(png);  // one byte per sample, value unscaled
+    header->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    header->rowBytes = png_get_rowbytes(png, info);
+
+    header->paletteSize = 0;
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &palette, &count) != 0) {
+        header->paletteSize = count;
+        for (int i = 0; i < count && i < 256; ++i) {
+            header->palette[i][0] = palette[i].red;
+            header->palette[i][1] = palette[i].green;
+            header->palette[i][2] = palette[i].blue;
+        }
+    }
+    png_fixed_point gamma = 0;
+    header->gamma = 0;
+    if (png_get_gAMA_fixed(png, info, &gamma) != 0 && gamma > 0) {
+        header->gamma = static_cast<png_uint_32>(gamma);
+    }
+    return true;
+}
+
+using RowSink = void (*)(void* context, const png_byte* row, png_uint_32 y);
+
+// Reads every row, then the chunks after the image data. A picture without interlacing passes
+// each row to the sink as it arrives; an interlaced one is gathered in buffer (rowBytes per
+// row, every row) over its passes first.
+bool ReadRows(png_structp png, const PngHeader* header, png_bytep buffer, RowSink sink, void* context) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    if (header->passes == 1) {
+        for (png_uint_32 y = 0; y < header->height; ++y) {
+            png_read_row(png, buffer, nullptr);
+            sink(context, buffer, y);
+        }
+    } else {
+        for (int pass = 0; pass < header->passes; ++pass) {
+            for (png_uint_32 y = 0; y < header->height; ++y) {
+                png_read_row(png, buffer + y * header->rowBytes, nullptr);
+            }
+        }
+        for (png_uint_32 y = 0; y < header->height; ++y) sink(context, buffer + y * header->rowBytes, y);
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool WriteRgba(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+Failure DecodeError(const std::string& name, const std::string& reason) {
+    return {"EPNGError", "Cannot decode the PNG picture " + name + ": " + reason};
+}
+
+class ReadStructs {
+public:
+    explicit ReadStructs(PngIo& io) {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+        if (png_ != nullptr) info_ = png_create_info_struct(png_);
+        if (info_ == nullptr) {
+            png_destroy_read_struct(&png_, nullptr, nullptr);
+            throw std::bad_alloc();
+        }
+        png_set_read_fn(png_, &io, OnRead);
+    }
+    ~ReadStructs() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    ReadStructs(const ReadStructs&) = delete;
+    ReadStructs& operator=(const ReadStructs&) = delete;
+    png_structp png() { return png_; }
+    png_infop info() { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+class WriteStructs {
+public:
+    explicit WriteStructs(PngIo& io) {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+        if (png_ != nullptr) info_ = png_create_info_struct(png_);
+        if (info_ == nullptr) {
+            png_destroy_write_struct(&png_, nullptr);
+            throw std::bad_alloc();
+        }
+        png_set_write_fn(png_, &io, OnWrite, OnFlush);
+    }
+    ~WriteStructs() { png_destroy_write_struct(&png_, &info_); }
+    WriteStructs(const WriteStructs&) = delete;
+    WriteStructs& operator=(const WriteStructs&) = delete;
+    png_structp png() { return png_; }
+    png_infop info() { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+std::uint64_t PixelCount(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t{width} * height;
+}
+
+}  // namespace
+
+std::uint8_t GammaCorrected(std::uint8_t v, std::uint32_t g) {
+    if (g == 0) return v;
+    double exponent = 100000.0 / (2.2 * g);
+    return static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, exponent)));
+}
+
+// Turns decoded rows of any colour type and depth into colour values (and alpha for type 6).
+struct PngDecoding {
+    const PngHeader* header;
+    PngImage* image;
+    std::array<std::uint8_t, 256> gamma;  // colour samples of types 2 and 6 pass through this
+    bool badIndex = false;
+
+    // One sample as 8 bits. Samples of 16 bits are scaled by 255 / 65535 and rounded, the
+    // reduction the PNG standard gives for lowering the depth (not a cut to the high byte);
+    // v / 257 never falls half-way, so adding 128 first rounds it. Grey samples of 1, 2 or 4
+    // bits are scaled to 0..255 the same way.
+    static std::uint8_t Sample(const png_byte* row, std::size_t i, int depth) {
+        switch (depth) {
+            case 16: return static_cast<std::uint8_t>(((row[2 * i] << 8 | row[2 * i + 1]) + 128) / 257);
+            case 8: return row[i];
+            default: return static_cast<std::uint8_t>(row[i] * 255 / ((1 << depth) - 1));
+        }
+    }
+
+    void Row(const png_byte* row, png_uint_32 y) {
+        std::uint32_t* colours = image->colours_.data() + image->Index(0, y);
+        const int depth = header->bitDepth;
+        const png_uint_32 width = header->width;
+        switch (header->colourType) {
+            case PNG_COLOR_TYPE_GRAY:
+            case PNG_COLOR_TYPE_GRAY_ALPHA: {
+                std::size_t step = header->colourType == PNG_COLOR_TYPE_GRAY ? 1 : 2;
+                for (png_uint_32 x = 0; x < width; ++x) colours[x] = Sample(row, x * step, depth) * 0x010101u;
+                break;
+            }
+            case PNG_COLOR_TYPE_PALETTE:
+                for (png_uint_32 x = 0; x < width; ++x) {
+                    int index = row[x];
+                    if (index >= header->paletteSize) {
+                        badIndex = true;
+                        index = 0;
+                    }
+                    const png_byte* rgb = header->palette[index];
+                    colours[x] = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+                }
+                break;
+            case PNG_COLOR_TYPE_RGB:
+            case PNG_COLOR_TYPE_RGB_ALPHA: {
+                std::size_t step = header->colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+                std::uint8_t* alpha =
+                    header->colourType == PNG_COLOR_TYPE_RGB ? nullptr : image->alpha_.data() + image->Index(0, y);
+                for (png_uint_32 x = 0; x < width; ++x) {
+                    std::size_t i = x * step;
+                    colours[x] = gamma[Sample(row, i, depth)] | gamma[Sample(row, i + 1, depth)] << 8 |
+                                 gamma[Sample(row, i + 2, depth)] << 16;
+                    if (alpha != nullptr) alpha[x] = Sample(row, i + 3, depth);
+                }
+                break;
+            }
+        }
+    }
+
+    static void Sink(void* context, const png_byte* row, png_uint_32 y) {
+        static_cast<PngDecoding*>(context)->Row(row, y);
+    }
+};
+
+PngImage PngImage::Blank(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide ||
+        PixelCount(width, height) > kMaxPngPixels) {
+        throw Failure("EPNGError", "A picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " pixels cannot be made");
+    }
+    PngImage image;
+    image.width_ = width;
+    image.height_ = height;
+    image.colourType_ = kPngRgba;
+    image.colours_.assign(PixelCount(width, height), 0);
+    image.alpha_.assign(PixelCount(width, height), 0);
+    return image;
+}
+
+PngImage PngImage::Load(const std::string& path) { return Decode(ReadWholeFile(path), path); }
+
+PngImage PngImage::Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
+    PngIo io{};
+    io.data = bytes.data();
+    io.size = bytes.size();
+    ReadStructs structs(io);
+    PngHeader header{};
+    if (!ReadHeader(structs.png(), structs.info(), &header)) throw DecodeError(name, io.message);
+    // The declared size decides the allocations below, so it is checked first.
+    if (PixelCount(header.width, header.height) > kMaxPngPixels) {
+        throw DecodeError(name, "its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                                    " pixels are more than " + std::to_string(kMaxPngPixels) + " allowed");
+    }
+
+    PngImage image;
+    image.width_ = header.width;
+    image.height_ = header.height;
+    image.colourType_ = header.colourType;
+    image.colours_.assign(PixelCount(header.width, header.height), 0);
+    if (header.colourType == kPngRgba) image.alpha_.assign(image.colours_.size(), 0);
+    Bytes rows(header.rowBytes * (header.passes == 1 ? 1 : header.height));
+
+    PngDecoding decoding{&header, &image, {}};
+    bool truecolour = header.colourType == kPngRgb || header.colourType == kPngRgba;
+    for (int v = 0; v < 256; ++v) {
+        decoding.gamma[v] = truecolour ? GammaCorrected(static_cast<std::uint8_t>(v), header.gamma)
+                                       : static_cast<std::uint8_t>(v);
+    }
+    if (!ReadRows(structs.png(), &header, rows.data(), PngDecoding::Sink, &decoding)) {
+        throw DecodeError(name, io.message);
+    }
+    if (decoding.badIndex) throw DecodeError(name, "a pixel names a colour beyond its palette");
+    return image;
+}
+
+Bytes PngImage::Encode() const {
+    Bytes rgba(PixelCount(width_, height_) * 4);
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+        rgba[4 * i] = static_cast<std::uint8_t>(colours_[i]);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(colours_[i] >> 8);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(colours_[i] >> 16);
+        rgba[4 * i + 3] = alpha_.empty() ? 255 : alpha_[i];
+    }
+    std::vector<png_bytep> rows(height_);
+    for (std::uint32_t y = 0; y < height_; ++y) rows[y] = rgba.data() + Index(0, y) * 4;
+
+    Bytes output;
+    PngIo io{};
+    io.output = &output;
+    WriteStructs structs(io);
+    if (!WriteRgba(structs.png(), structs.info(), width_, height_, rows.data())) {
+        throw Failure("EPNGError", std::string("Cannot encode a PNG picture: ") + io.message);
+    }
+    return output;
+}
+
+void PngImage::Save(const std::string& path) const { WriteWholeFile(path, Encode()); }

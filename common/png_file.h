@@ -1,0 +1,85 @@
+#pragma once
+// PNG pictures in memory, and their encoding and decoding. This is the only place that knows
+// the PNG library; the rest of the programs see pixels as colour values R + 256 G + 65536 B
+// and, for pictures with an alpha channel, alpha bytes.
+//
+// Pictures the programs write are 8-bit RGBA (colour type 6). Pictures they read may be any
+// valid PNG; every colour type and bit depth is turned into 8-bit colour values, and only
+// colour type 6 keeps its alpha (the repacker treats no other type as transparent).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files.h"
+
+// PNG colour types as the file header states them.
+inline constexpr int kPngGrey = 0;
+inline constexpr int kPngRgb = 2;
+inline constexpr int kPngPalette = 3;
+inline constexpr int kPngGreyAlpha = 4;
+inline constexpr int kPngRgba = 6;
+
+// The largest picture decoded or encoded, in pixels. A picture costs about five bytes per
+// pixel here, so this bounds memory at a little over a gigabyte. The game's pictures are
+// screen-sized (320 x 200 and smaller); 2^28 pixels still holds any 64-pixel strip of up to
+// 4 Mi rows and any square picture up to 16384 x 16384. Larger declared sizes in a PNG are
+// refused before anything is allocated, so a small file cannot demand gigabytes.
+inline constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 28;
+// The largest width or height a decoded PNG may declare. It is above what a picture header
+// can store (65535), so such a picture still loads and the repacker can say what is wrong.
+inline constexpr std::uint32_t kMaxPngSide = std::uint32_t{1} << 24;
+
+class PngImage {
+public:
+    // A blank 8-bit RGBA picture: every colour 0, every alpha 0. The size must be within the
+    // limits above (Failure otherwise).
+    static PngImage Blank(std::uint32_t width, std::uint32_t height);
+    // Loads a PNG file; OpenError when it cannot be read, a PNG failure naming the path when it
+    // cannot be decoded.
+    static PngImage Load(const std::string& path);
+    // Decodes PNG bytes; name stands for the file in failure messages.
+    static PngImage Decode(std::span<const std::uint8_t> bytes, const std::string& name);
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    // The colour type of the header the picture was loaded from (6 for a blank picture).
+    int colourType() const { return colourType_; }
+
+    std::uint32_t Colour(std::uint32_t x, std::uint32_t y) const { return colours_[Index(x, y)]; }
+    void SetColour(std::uint32_t x, std::uint32_t y, std::uint32_t value) {
+        colours_[Index(x, y)] = value & 0xFFFFFF;
+    }
+    std::span<const std::uint32_t> ColourRow(std::uint32_t y) const {
+        return {colours_.data() + Index(0, y), width_};
+    }
+    // The alpha bytes of row y, one per pixel; only a colour type 6 picture has them (other
+    // pictures are opaque).
+    std::span<std::uint8_t> AlphaRow(std::uint32_t y) { return {alpha_.data() + Index(0, y), width_}; }
+    std::span<const std::uint8_t> AlphaRow(std::uint32_t y) const {
+        return {alpha_.data() + Index(0, y), width_};
+    }
+
+    // The picture as an 8-bit RGBA PNG; a picture without alpha comes out opaque.
+    Bytes Encode() const;
+    // Encodes and writes the picture to path, creating or replacing the file.
+    void Save(const std::string& path) const;
+
+private:
+    std::size_t Index(std::uint32_t x, std::uint32_t y) const {
+        return static_cast<std::size_t>(y) * width_ + x;
+    }
+
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    int colourType_ = kPngRgba;
+    std::vector<std::uint32_t> colours_;
+    std::vector<std::uint8_t> alpha_;  // empty unless colour type 6
+
+    friend struct PngDecoding;
+};
+
+// The sample a gAMA value g (in units of 1/100000) turns v into, for a display exponent of 2.2:
+// the whole number nearest to 255 (v / 255)^(100000 / (2.2 g)). g = 0 changes nothing.
+std::uint8_t GammaCorrected(std::uint8_t v, std::uint32_t g);

@@ -1,0 +1,194 @@
+#include "picture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "png_maker.h"
+
+namespace {
+
+std::array<std::uint8_t, 12> HeaderBytes(std::uint16_t width, std::uint16_t height) {
+    ImageHeader header{1, 2, width, height, 0x100, 0};
+    Bytes bytes = header.Encode();
+    std::array<std::uint8_t, 12> out{};
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return out;
+}
+
+// An RGBA picture of one row from (colour, alpha) pairs.
+PngImage RgbaRow(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels) {
+    PngImage image = PngImage::Blank(static_cast<std::uint32_t>(pixels.size()), 1);
+    for (std::uint32_t x = 0; x < pixels.size(); ++x) {
+        image.SetColour(x, 0, pixels[x].first);
+        image.AlphaRow(0)[x] = pixels[x].second;
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST(ImageHeader, ParsesAndEncodesSixLittleEndianWords) {
+    const Bytes bytes = {0x01, 0x02, 0x03, 0x04, 0x14, 0x00, 0x0A, 0x00, 0x00, 0x01, 0xC8, 0x00};
+    std::array<std::uint8_t, 12> fixed{};
+    std::copy(bytes.begin(), bytes.end(), fixed.begin());
+    ImageHeader header = ImageHeader::Parse(fixed);
+    EXPECT_EQ(header.word0, 0x0201);
+    EXPECT_EQ(header.word1, 0x0403);
+    EXPECT_EQ(header.width, 20);
+    EXPECT_EQ(header.height, 10);
+    EXPECT_EQ(header.flags, 0x100);
+    EXPECT_EQ(header.length, 200);
+    EXPECT_EQ(header.Encode(), bytes);
+}
+
+TEST(ClassifyImg, TestsInOrder) {
+    struct Case {
+        const char* name;
+        std::uint32_t size;
+        std::array<std::uint8_t, 12> header;
+        ImgLayout layout;
+        std::uint16_t width;
+        std::uint16_t height;
+    };
+    const Case cases[] = {
+        {"CITY.IMG", 4096, HeaderBytes(4084, 1), ImgLayout::kSquare64, 64, 64},  // 4096 wins over all
+        {"CITY.IMG", 176, HeaderBytes(2, 2), ImgLayout::kFixed, 16, 11},
+        {"CITY.IMG", 400, HeaderBytes(2, 2), ImgLayout::kFixed, 16, 11},
+        {"CITY.IMG", 16, HeaderBytes(2, 2), ImgLayout::kFixed, 16, 11},
+        {"SLIDER.IMG", 0, {}, ImgLayout::kFixed, 289, 7},
+        {"city.IMG", 16, HeaderBytes(2, 2), ImgLayout::kHeaded, 2, 2},  // the table is case-sensitive
+        {"A.IMG", 212, HeaderBytes(20, 10), ImgLayout::kHeaded, 20, 10},
+        {"A.IMG", 980, HeaderBytes(20, 10), ImgLayout::kHeadedOwnPalette, 20, 10},
+        {"A.IMG", 500, HeaderBytes(20, 10), ImgLayout::kNotPicture, 0, 0},
+        {"A.IMG", 12, HeaderBytes(0, 7), ImgLayout::kHeaded, 0, 7},
+        {"A.IMG", 4294836237u, HeaderBytes(65535, 65535), ImgLayout::kHeaded, 65535, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
+        ImgClass found = ClassifyImg(c.name, c.size, c.header);
+        EXPECT_EQ(found.layout, c.layout);
+        EXPECT_EQ(found.size.width, c.width);
+        EXPECT_EQ(found.size.height, c.height);
+    }
+    EXPECT_EQ(ClassifyImg("A.IMG", 980, HeaderBytes(20, 10)).header.Encode(), ImageHeader({1, 2, 20, 10, 0x100, 0}).Encode());
+}
+
+TEST(FixedImageTable, AllThirteenNames) {
+    const std::pair<const char*, PictureSize> table[] = {
+        {"ZERINRW.IMG", {16, 16}}, {"CITY.IMG", {16, 11}},     {"DUNGEON.IMG", {14, 8}}, {"DZTTAV.IMG", {32, 34}},
+        {"NOCAMP.IMG", {25, 19}},  {"NOSPELL.IMG", {25, 19}},  {"P1.IMG", {320, 53}},    {"POPTALK.IMG", {320, 77}},
+        {"S2.IMG", {320, 36}},     {"SLIDER.IMG", {289, 7}},   {"TOWN.IMG", {9, 10}},    {"UPDOWN.IMG", {8, 16}},
+        {"VILLAGE.IMG", {8, 8}}};
+    for (const auto& [name, size] : table) {
+        auto found = FixedImageTable(name);
+        ASSERT_TRUE(found.has_value()) << name;
+        EXPECT_EQ(found->width, size.width) << name;
+        EXPECT_EQ(found->height, size.height) << name;
+    }
+    EXPECT_FALSE(FixedImageTable("CITY.SET").has_value());
+    EXPECT_FALSE(FixedImageTable("CITY.IMG ").has_value());
+}
+
+TEST(SetHeight, RowsOfSixtyFourWithTheRemainderOf63) {
+    const std::pair<std::uint32_t, std::uint16_t> cases[] = {
+        {8192, 128}, {4096, 64}, {4095, 64}, {4094, 63}, {63, 1}, {62, 0}, {0, 0},
+        {64 * 65535, 65535}, {64 * 65536, 0}, {64 * 65537 + 63, 2}};  // the height keeps its low 16 bits
+    for (auto [size, height] : cases) EXPECT_EQ(SetHeight(size), height) << size;
+}
+
+TEST(MetFile, ThreeWordsAndShortFilesCountZero) {
+    ImageHeader header{0x0201, 0x0403, 20, 10, 0x0605, 200};
+    EXPECT_EQ(EncodeMetFile(header), (Bytes{1, 2, 3, 4, 5, 6}));
+    ImageHeader read{9, 9, 20, 10, 9, 200};
+    ParseMetFile(Bytes{0xAA, 0xBB, 0xCC}, read);
+    EXPECT_EQ(read.Encode(), ImageHeader({0xBBAA, 0x00CC, 20, 10, 0, 200}).Encode());
+    ParseMetFile(Bytes{1, 2, 3, 4, 5, 6, 7, 8}, read);
+    EXPECT_EQ(read.Encode(), ImageHeader({0x0201, 0x0403, 20, 10, 0x0605, 200}).Encode());
+}
+
+// Own 6-bit entries are shifted left by 2 as one 24-bit number: components up to 63 are
+// multiplied by 4, larger ones carry into the next component.
+TEST(PaletteColours, OwnEntriesShiftedAsOneNumber) {
+    std::array<std::uint8_t, kPalFileSize> palette{};
+    const std::uint8_t entries[][3] = {{63, 0, 0}, {0, 63, 0}, {63, 63, 63}, {64, 0, 0}, {255, 255, 255}, {0, 0, 64}};
+    for (int i = 0; i < 6; ++i) std::copy(entries[i], entries[i] + 3, palette.begin() + 3 * (i + 1));
+    ColourTable colours = OwnPaletteColours(palette);
+    const std::uint32_t expected[] = {0, 252, 252 << 8, 0xFCFCFC, 0x000100, 0xFFFFFC, 0};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(colours[i], expected[i]) << i;
+    EXPECT_EQ(BuiltInColours()[15], 0xFFFFFFu);
+    EXPECT_EQ(BuiltInColours()[1], 0xAA0000u);
+}
+
+TEST(RenderPicture, IndexZeroIsTransparentBlack) {
+    ColourTable colours = BuiltInColours();
+    PngImage image = RenderPicture(Bytes{0, 1, 15, 2, 0, 255}, {3, 2}, colours);
+    EXPECT_EQ(image.colourType(), kPngRgba);
+    std::vector<std::uint32_t> seen;
+    std::vector<std::uint8_t> alpha;
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 3; ++x) {
+            seen.push_back(image.Colour(x, y));
+            alpha.push_back(image.AlphaRow(y)[x]);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 0xAA0000, 0xFFFFFF, 0x00AA00, 0, colours[255]}));
+    EXPECT_EQ(alpha, (std::vector<std::uint8_t>{0, 255, 255, 255, 0, 255}));
+}
+
+// With alpha: alpha 0 is index 0, any other alpha is opaque and never index 0 (so opaque
+// magenta finds the cube's magenta); white is 15, never 113 or 114. Without alpha magenta is 0.
+TEST(MapPicture, ByColourType) {
+    PngImage rgba = RgbaRow({{0x123456, 0}, {0xFFFFFF, 1}, {0xFF00FF, 255}, {0xAA0000, 128}, {0x0000AB, 255}});
+    int cubeMagenta = NearestIndex(0xFF00FF, 1, BuiltInPalette);
+    EXPECT_EQ(BuiltInPalette[cubeMagenta], (Rgb{255, 0, 255}));
+    EXPECT_EQ(MapPicture(rgba, BuiltInPalette), (Bytes{0, 15, static_cast<std::uint8_t>(cubeMagenta), 1, 4}));
+    PngImage rgb = PngImage::Decode(MakePng(4, 1, 8, kPngRgb, {{255, 0, 255, 255, 255, 255, 0, 0, 170, 171, 0, 0}}), "t.png");
+    EXPECT_EQ(MapPicture(rgb, BuiltInPalette), (Bytes{0, 15, 1, 4}));
+}
+
+TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
+    // Transparent pixels are not visited; black and magenta are always present already.
+    PngImage image = RgbaRow({{0x000000, 255}, {0x0000FF, 255}, {0xFF00FF, 255}, {0x00FF00, 0},
+                              {0x00FF00, 9}, {0x0000FF, 255}, {0x010101, 255}});
+    Palette palette = BuildWorkingPalette(image);
+    Palette expected{};
+    expected[0] = {255, 0, 255};
+    expected[1] = {255, 0, 0};
+    expected[2] = {0, 255, 0};
+    expected[3] = {1, 1, 1};
+    EXPECT_EQ(palette, expected);
+}
+
+TEST(BuildWorkingPalette, StopsAfter255Colours) {
+    PngImage image = PngImage::Blank(300, 1);
+    for (std::uint32_t x = 0; x < 300; ++x) {
+        image.SetColour(x, 0, x + 1);  // (1, 0, 0), (2, 0, 0), ...
+        image.AlphaRow(0)[x] = 255;
+    }
+    Palette palette = BuildWorkingPalette(image);
+    EXPECT_EQ(palette[0], (Rgb{255, 0, 255}));
+    for (int k = 1; k < 256; ++k) EXPECT_EQ(palette[k], (Rgb{static_cast<std::uint8_t>(k), 0, 0})) << k;
+    // The colours past the 255th map to their nearest: (0, 1, 0) to (1, 0, 0), (44, 1, 0) to (44, 0, 0).
+    Bytes indices = MapPicture(image, palette);
+    EXPECT_EQ(indices[254], 255);
+    EXPECT_EQ(indices[255], 1);
+    EXPECT_EQ(indices[299], 44);
+}
+
+// A PalFile overwrites the working palette as far as it reaches; then every component is
+// multiplied by 4 in 8 bits. Storing shifts right by 2 and blackens entry 0.
+TEST(WorkingPalette, LoadAndStore) {
+    Palette working{};
+    working[2] = {1, 2, 3};
+    LoadPalFile(Bytes{10, 20, 30, 63, 64, 65}, working);
+    EXPECT_EQ(working[0], (Rgb{40, 80, 120}));
+    EXPECT_EQ(working[1], (Rgb{252, 0, 4}));
+    EXPECT_EQ(working[2], (Rgb{4, 8, 12}));
+    Bytes stored = StoreWorkingPalette(working);
+    Bytes expected(kPalFileSize, 0);
+    for (int i = 3; i < 9; ++i) expected[i] = Bytes{63, 0, 1, 1, 2, 3}[i - 3];
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(working[1], (Rgb{63, 0, 1}));
+    EXPECT_EQ(working[0], Rgb{});
+}

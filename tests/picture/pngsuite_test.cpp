@@ -1,0 +1,149 @@
+// The PNG test suite: every valid file decodes, the decoded pixels agree between the files that
+// hold the same picture, gAMA follows the display formula, and every corrupt file is refused.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "failure.h"
+#include "files.h"
+#include "picture.h"
+#include "png_file.h"
+#include "png_maker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SuiteFiles(bool corrupt) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(PNGSUITE_DIR)) {
+        std::string name = item.path().filename().string();
+        if (item.path().extension() != ".png" || name == "PngSuite.png") continue;
+        if ((name[0] == 'x') == corrupt) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string SuitePath(const std::string& name) { return (fs::path(PNGSUITE_DIR) / name).string(); }
+
+std::vector<std::uint32_t> Colours(const PngImage& image) {
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t y = 0; y < image.height(); ++y) {
+        auto row = image.ColourRow(y);
+        colours.insert(colours.end(), row.begin(), row.end());
+    }
+    return colours;
+}
+
+std::vector<std::uint8_t> Alpha(const PngImage& image) {
+    std::vector<std::uint8_t> alpha;
+    if (image.colourType() != kPngRgba) return alpha;
+    for (std::uint32_t y = 0; y < image.height(); ++y) {
+        auto row = image.AlphaRow(y);
+        alpha.insert(alpha.end(), row.begin(), row.end());
+    }
+    return alpha;
+}
+
+// The side the suite's name gives: sNN pictures are NN x NN; cdfn, cdhn, cdsn are 8 x 32,
+// 32 x 8, 8 x 8; every other picture is 32 x 32.
+std::pair<std::uint32_t, std::uint32_t> NamedSize(const std::string& name) {
+    if (name[0] == 's') {
+        std::uint32_t side = static_cast<std::uint32_t>(std::stoi(name.substr(1, 2)));
+        return {side, side};
+    }
+    if (name.starts_with("cdf")) return {8, 32};
+    if (name.starts_with("cdh")) return {32, 8};
+    if (name.starts_with("cds")) return {8, 8};
+    return {32, 32};
+}
+
+}  // namespace
+
+TEST(PngSuite, EveryValidFileLoadsAndMaps) {
+    std::vector<std::string> names = SuiteFiles(false);
+    ASSERT_GE(names.size(), 150u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        PngImage image = PngImage::Load(SuitePath(name));
+        EXPECT_EQ(image.colourType(), name[4] - '0');
+        EXPECT_EQ(std::make_pair(image.width(), image.height()), NamedSize(name));
+        Bytes indices = MapPicture(image, BuiltInPalette);
+        ASSERT_EQ(indices.size(), std::size_t{image.width()} * image.height());
+        // Only colour type 6 has transparency; elsewhere index 0 means a magenta-nearest pixel.
+        if (image.colourType() == kPngRgba) {
+            std::vector<std::uint8_t> alpha = Alpha(image);
+            for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i] == 0, alpha[i] == 0) << i;
+        }
+    }
+}
+
+// The interlaced files and the files with odd IDAT splits hold the same pixels as their plain
+// counterparts.
+TEST(PngSuite, SamePictureWhateverTheLayout) {
+    std::vector<std::pair<std::string, std::string>> twins;
+    for (const std::string& name : SuiteFiles(false)) {
+        if (name.starts_with("basi")) twins.push_back({name, "basn" + name.substr(4)});
+        if (name[0] == 's' && name[3] == 'i') twins.push_back({name, name.substr(0, 3) + "n" + name.substr(4)});
+        if (name.starts_with("oi")) twins.push_back({name, "basn" + name.substr(4)});
+    }
+    ASSERT_EQ(twins.size(), 15u + 18u + 8u);
+    for (const auto& [odd, plain] : twins) {
+        SCOPED_TRACE(odd);
+        PngImage a = PngImage::Load(SuitePath(odd));
+        PngImage b = PngImage::Load(SuitePath(plain));
+        EXPECT_EQ(a.colourType(), b.colourType());
+        EXPECT_EQ(Colours(a), Colours(b));
+        EXPECT_EQ(Alpha(a), Alpha(b));
+    }
+}
+
+// Each gamma file, decoded as it is, equals the same file without its gAMA chunk with the
+// formula applied to every colour sample of the truecolour files; grey and palette files are
+// not changed by it.
+TEST(PngSuite, GammaFilesFollowTheFormula) {
+    int checked = 0;
+    for (const std::string& name : SuiteFiles(false)) {
+        if (name[0] != 'g') continue;
+        SCOPED_TRACE(name);
+        std::vector<PngChunk> chunks = SplitPng(ReadWholeFile(SuitePath(name)));
+        auto gama = std::find_if(chunks.begin(), chunks.end(), [](const PngChunk& c) { return c.type == "gAMA"; });
+        ASSERT_NE(gama, chunks.end());
+        std::uint32_t g = std::uint32_t{gama->data[0]} << 24 | gama->data[1] << 16 | gama->data[2] << 8 | gama->data[3];
+        chunks.erase(gama);
+        PngImage plain = PngImage::Decode(JoinPng(chunks), name);
+        PngImage corrected = PngImage::Load(SuitePath(name));
+        bool truecolour = name[4] == '2' || name[4] == '6';
+        std::vector<std::uint32_t> expected = Colours(plain);
+        if (truecolour) {
+            for (std::uint32_t& c : expected) {
+                Rgb rgb = RgbOf(c);
+                c = ColourValue({GammaCorrected(rgb.r, g), GammaCorrected(rgb.g, g), GammaCorrected(rgb.b, g)});
+            }
+            EXPECT_NE(expected, Colours(plain));
+        }
+        EXPECT_EQ(Colours(corrected), expected);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 18);
+}
+
+TEST(PngSuite, CorruptFilesAreRefused) {
+    std::vector<std::string> names = SuiteFiles(true);
+    ASSERT_EQ(names.size(), 14u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string path = SuitePath(name);
+        try {
+            PngImage::Load(path);
+            ADD_FAILURE() << "decoded";
+        } catch (const Failure& failure) {
+            std::string prefix = "Cannot decode the PNG picture " + path + ": ";
+            EXPECT_EQ(failure.kind(), "EPNGError");
+            EXPECT_EQ(std::string(failure.what()).substr(0, prefix.size()), prefix);
+        }
+    }
+}
