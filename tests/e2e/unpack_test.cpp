@@ -200,6 +200,7 @@ TEST(Unpack, AFileThatCannotBeCreatedEndsTheRunWithTheReport) {
 }
 
 TEST(Unpack, AFailedWriteEndsTheRunWithTheReport) {
+    if (TestingWindows()) GTEST_SKIP() << "the failed write comes from a POSIX file-size limit";
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive({{"BIG.VOC", Bytes(200000, 7)}}));
     RunResult run = game.Run("unpackbsa", "", {}, 100000);

@@ -144,6 +144,8 @@ RunResult GameDirectory::Run(const std::string& program, const std::string& inpu
     return result;
 }
 
+bool TestingWindows() { return ExeSuffix() == ".exe"; }
+
 std::string Report(const std::string& program, const std::string& kind, const std::string& message) {
     return ErrorReport(kind, program + ExeSuffix(), message);
 }

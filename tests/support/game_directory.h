@@ -47,6 +47,11 @@ private:
     std::filesystem::path path_;
 };
 
+// True when the programs under test are the Windows build (ZERIN_TEST_EXE_SUFFIX ".exe"). Where
+// the platforms differ by design, a test states each one's expectation: Windows prints paths
+// with "\\" and a drive, and its file system takes "Global" and "GLOBAL" for one directory.
+bool TestingWindows();
+
 // The error report a program prints for a failure of the given kind and message.
 std::string Report(const std::string& program, const std::string& kind, const std::string& message);
 
