@@ -5,7 +5,7 @@ WINDOWS_BUILD ?= build-windows
 GENERATOR  := -G Ninja
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test demo bench clean windows-deps windows test-windows
+.PHONY: all deps build build-asan test demo bench clean windows-deps windows test-windows font-sample
 
 all: build
 
@@ -44,6 +44,10 @@ test-windows: build windows
 	$(WINE_ENV) wine wineboot --init 2>/dev/null
 	cd $(BUILD) && $(WINE_ENV) ZERIN_TEST_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin ZERIN_TEST_EXE_SUFFIX=.exe \
 	  ZERIN_TEST_RUNNER=wine ctest -L e2e --output-on-failure -j $(JOBS)
+
+# A sample font to try the editor on, written by the build's own generator: build/bin/fontedit build/sample.fnt
+font-sample: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/fontedit_sample $(BUILD)/sample.fnt
 
 demo: build
 	sh scripts/demo.sh $(BUILD)
