@@ -1,3 +1,69 @@
 #include "picture_export.h"
 
-bool ExportPicture(const EntryJob&, TypeCode) { return false; }
+#include <array>
+
+#include "picture.h"
+
+namespace {
+
+// Writes the picture of width x height indices starting at offset in the archive; the bytes
+// past the archive's end read as zeros.
+void ExportIndices(const EntryJob& job, std::uint64_t offset, PictureSize size, const ColourTable& colours) {
+    Bytes indices(std::size_t{size.width} * size.height);
+    job.archive.ReadPadded(offset, indices.data(), indices.size());
+    std::string picture = ReplaceExtension(job.item.name, ".PNG");
+    RenderPicture(indices, size, colours).Save(job.TreeFile(picture));
+    job.List(picture);
+}
+
+// A picture with no pixels has no PNG form, and one beyond the PNG layer's limit is refused by
+// the repacker; both stay raw so that nothing is lost.
+bool Convertible(PictureSize size) {
+    return size.width != 0 && size.height != 0 && std::uint64_t{size.width} * size.height <= kMaxPngPixels;
+}
+
+bool ExportSet(const EntryJob& job) {
+    PictureSize size{kSetWidth, SetHeight(job.item.size)};
+    if (!Convertible(size)) return false;
+    ExportIndices(job, job.start, size, BuiltInColours());
+    return true;
+}
+
+bool ExportImg(const EntryJob& job) {
+    std::array<std::uint8_t, ImageHeader::kSize> headerBytes{};
+    job.archive.ReadPadded(job.start, headerBytes.data(), headerBytes.size());
+    ImgClass found = ClassifyImg(job.item.name, job.item.size, headerBytes);
+    if (found.layout == ImgLayout::kNotPicture || !Convertible(found.size)) return false;
+
+    switch (found.layout) {
+        case ImgLayout::kSquare64:
+        case ImgLayout::kFixed:
+            ExportIndices(job, job.start, found.size, BuiltInColours());
+            return true;
+        case ImgLayout::kHeaded:
+            ExportIndices(job, job.start + ImageHeader::kSize, found.size, BuiltInColours());
+            break;
+        case ImgLayout::kHeadedOwnPalette: {
+            std::uint64_t pixels = job.start + ImageHeader::kSize;
+            std::array<std::uint8_t, kPalFileSize> palette{};
+            job.archive.ReadPadded(pixels + std::uint64_t{found.size.width} * found.size.height, palette.data(),
+                                   palette.size());
+            // The palette's side file comes first, then the picture, then the header's.
+            WriteWholeFile(job.TreeFile(ReplaceExtension(job.item.name, ".PAL")), Bytes(palette.begin(), palette.end()));
+            ExportIndices(job, pixels, found.size, OwnPaletteColours(palette));
+            break;
+        }
+        case ImgLayout::kNotPicture:
+            return false;
+    }
+    WriteWholeFile(job.TreeFile(ReplaceExtension(job.item.name, ".MET")), EncodeMetFile(found.header));
+    return true;
+}
+
+}  // namespace
+
+bool ExportPicture(const EntryJob& job, TypeCode code) {
+    if (code == kSet) return ExportSet(job);
+    if (code == kImg) return ExportImg(job);
+    return false;
+}
