@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 
-// fopen that refuses directories: on some systems they open and only fail on the first read.
-std::FILE* OpenRegular(const std::string& path, const char* mode) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    return std::fopen(path.c_str(), mode);
-}
-
 }  // namespace
 
 bool PathExists(const std::string& path) {
@@ -65,11 +55,10 @@ void WriteWholeFile(const std::string& path, const Bytes& bytes) {
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-    file_ = OpenRegular(path, "rb");
+    file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) throw OpenError(path);
-    std::error_code error;
-    size_ = fs::file_size(path, error);
-    if (error) {
+    // Some systems open a directory for reading and fail only at the first read.
+    if (platform::FileSize(file_, size_) != 0) {
         std::fclose(file_);
         throw OpenError(path);
     }
@@ -95,7 +84,7 @@ void InputFile::ReadPadded(std::uint64_t offset, std::uint8_t* data, std::size_t
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-    file_ = OpenRegular(path, "wb");
+    file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) throw CreateError(path);
     std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
 }
@@ -123,17 +112,12 @@ void OutputFile::Close(bool sync) {
 }
 
 void AppendListLine(const std::string& path, const std::string& line) {
-    std::FILE* file = OpenRegular(path, "ab");
+    std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) throw ListError(errno);
     std::string text = line + "\r\n";
     int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0) error = errno;
     if (error != 0) throw ListError(error);
-}
-
-void CreateFileIfMissing(const std::string& path) {
-    if (PathExists(path)) return;
-    OutputFile(path).Close();
 }
 
 ReplacementFile::ReplacementFile(const std::string& target)

@@ -70,11 +70,8 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// Appends one line, ended by CR LF, to an existing list file.
+// Appends one line, ended by CR LF, to a list file, which is made first if it is missing.
 void AppendListLine(const std::string& path, const std::string& line);
-
-// Makes an empty file at path unless something already stands there.
-void CreateFileIfMissing(const std::string& path);
 
 // A new version of a file, written beside it under a temporary name and put in its place only
 // by Commit; until then the old file stays untouched, and a writer dropped without Commit

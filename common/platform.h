@@ -27,6 +27,9 @@ void PrepareProcess();
 // Moves a file's read position to offset; returns 0 or the error number.
 int Seek(std::FILE* file, std::uint64_t offset);
 
+// The size of an open file; EISDIR when it is a directory. Returns 0 or the error number.
+int FileSize(std::FILE* file, std::uint64_t& size);
+
 // Pushes a file's written data to the device; returns 0 or the error number.
 int SyncFile(std::FILE* file);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,6 +23,14 @@ void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int Seek(std::FILE* file, std::uint64_t offset) {
     return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+int FileSize(std::FILE* file, std::uint64_t& size) {
+    struct stat status {};
+    if (::fstat(::fileno(file), &status) != 0) return errno;
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return 0;
 }
 
 int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }

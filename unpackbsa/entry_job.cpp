@@ -13,9 +13,7 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 }  // namespace
 
 void EntryJob::List(const std::string& fileName) const {
-    std::string list = tree.ListFile(typeName);
-    CreateFileIfMissing(list);
-    AppendListLine(list, fileName);
+    AppendListLine(tree.ListFile(typeName), fileName);
 }
 
 void ExtractRaw(const EntryJob& job, bool unscramble) {

@@ -16,7 +16,7 @@ struct EntryJob {
     std::uint64_t start = 0;  // offset of the entry's first byte in the archive
 
     std::string TreeFile(std::string_view fileName) const { return tree.TreeFile(typeName, fileName); }
-    // Adds a line to the entry's list, making the list first if need be.
+    // Adds a line to the entry's list.
     void List(const std::string& fileName) const;
 };
 

@@ -1,0 +1,188 @@
+// Writes sample archives ("GLOBAL.BSA") for the demo and the benchmarks:
+//   bsagen sample DIR       a small archive with entries of every type and every picture layout
+//   bsagen many DIR         65535 small entries of all types
+//   bsagen mix DIR          a realistic mix: about 2,000 entries and 10 MB
+//   bsagen large DIR MIB    an archive of at least MIB mebibytes, mostly large sound entries
+// The content is made up but deterministic, so every run writes the same bytes.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "files.h"
+#include "scramble.h"
+
+namespace {
+
+class Random {
+public:
+    std::uint32_t Next() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+    std::uint32_t Below(std::uint32_t n) { return Next() % n; }
+
+private:
+    std::uint64_t state_ = 0x5A4E52494Eull;
+};
+
+// Streams entries into the archive and writes the directory at the end.
+class ArchiveWriter {
+public:
+    ArchiveWriter(const std::string& path, std::uint16_t count) : out_(path) {
+        Bytes head;
+        AppendU16(head, count);
+        out_.Write(head);
+    }
+    void Add(const std::string& name, const Bytes& data) {
+        out_.Write(data);
+        entries_.push_back({name, static_cast<std::uint32_t>(data.size())});
+    }
+    void Finish() {
+        out_.Write(EncodeDirectory(entries_));
+        out_.Close();
+    }
+
+private:
+    OutputFile out_;
+    std::vector<entry> entries_;
+};
+
+Bytes Noise(Random& random, std::size_t size) {
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random.Next());
+    return bytes;
+}
+
+Bytes Text(Random& random, std::size_t size) {
+    static const std::string words[] = {"[CITY] ", "NAME=", "GOLD ", "10 ", "guard ", "tavern\r\n", "quest "};
+    std::string text;
+    while (text.size() < size) text += words[random.Below(7)];
+    text.resize(size);
+    Bytes bytes(text.begin(), text.end());
+    Scramble(bytes);
+    return bytes;
+}
+
+// Palette indices of a picture: bands of a few colours, with transparent (index 0) corners.
+// Indices 113 and 114 are avoided: the built-in palette repeats white there, so a picture
+// using them could not come back byte for byte through a PNG.
+Bytes Pixels(Random& random, unsigned width, unsigned height, unsigned colours) {
+    Bytes pixels(std::size_t{width} * height);
+    std::uint8_t base = static_cast<std::uint8_t>(1 + random.Below(200));
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            bool corner = (x < 2 || x + 2 >= width) && (y < 2 || y + 2 >= height);
+            std::uint8_t index = static_cast<std::uint8_t>(1 + (base + (x / 4 + y / 3) % colours) % 255);
+            if (index == 113 || index == 114) index = 112;
+            pixels[std::size_t{y} * width + x] = corner ? 0 : index;
+        }
+    }
+    return pixels;
+}
+
+Bytes HeadedImage(Random& random, unsigned width, unsigned height, bool ownPalette, std::uint16_t flags) {
+    Bytes data;
+    AppendU16(data, static_cast<std::uint16_t>(random.Below(640)));
+    AppendU16(data, static_cast<std::uint16_t>(random.Below(400)));
+    AppendU16(data, static_cast<std::uint16_t>(width));
+    AppendU16(data, static_cast<std::uint16_t>(height));
+    AppendU16(data, flags);
+    AppendU16(data, static_cast<std::uint16_t>(width * height));
+    Bytes pixels = Pixels(random, width, height, 12);
+    data.insert(data.end(), pixels.begin(), pixels.end());
+    if (ownPalette) {
+        // Distinct 6-bit colours; entry 0 is black, as the tools store it.
+        for (unsigned i = 0; i < 256; ++i) {
+            data.push_back(static_cast<std::uint8_t>(i % 64));
+            data.push_back(static_cast<std::uint8_t>(i == 0 ? 0 : (i / 64) * 16 + 3));
+            data.push_back(static_cast<std::uint8_t>((i * 7) % 64));
+        }
+    }
+    return data;
+}
+
+const char* const kPlainTypes[] = {"MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD"};
+
+void Sample(const std::string& dir) {
+    Random random;
+    std::vector<std::pair<std::string, Bytes>> entries = {
+        {"CITY.IMG", Pixels(random, 16, 11, 5)},
+        {"TILES.SET", Pixels(random, 64, 192, 8)},
+        {"SPLASH.IMG", Pixels(random, 64, 64, 16)},
+        {"BUTTON.IMG", HeadedImage(random, 40, 16, false, 0)},
+        {"PORTRAIT.IMG", HeadedImage(random, 48, 60, true, 0)},
+        {"ODDSIZE.IMG", Noise(random, 100)},
+        {"TOWNS.INF", Text(random, 900)},
+    };
+    for (const char* type : kPlainTypes) entries.push_back({std::string("SAMPLE.") + type, Noise(random, 200)});
+    // In name order, as the repacker writes them, so a round trip gives the same archive.
+    std::sort(entries.begin(), entries.end());
+    ArchiveWriter archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(entries.size()));
+    for (const auto& [name, data] : entries) archive.Add(name, data);
+    archive.Finish();
+}
+
+// One entry of the benchmark workloads; scale multiplies the typical sizes.
+std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsigned scale) {
+    std::string stem = "E" + std::to_string(index);
+    switch (random.Below(10)) {
+        case 0: return {stem + ".SET", Pixels(random, 64, 64 * (1 + random.Below(scale)), 10)};
+        case 1: return {stem + ".IMG", HeadedImage(random, 8 + random.Below(24 * scale), 8 + random.Below(16 * scale), false, 0)};
+        case 2: return {stem + ".IMG", HeadedImage(random, 8 + random.Below(24 * scale), 8 + random.Below(16 * scale), true, 0)};
+        case 3: return {stem + ".INF", Text(random, 50 + random.Below(800 * scale))};
+        default: {
+            const char* type = kPlainTypes[random.Below(8)];
+            return {stem + "." + type, Noise(random, 20 + random.Below(1000 * scale))};
+        }
+    }
+}
+
+void Workload(const std::string& dir, unsigned count, unsigned scale) {
+    Random random;
+    ArchiveWriter archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
+    for (unsigned i = 0; i < count; ++i) {
+        auto [name, data] = WorkloadEntry(random, i, scale);
+        archive.Add(name, data);
+    }
+    archive.Finish();
+}
+
+void Large(const std::string& dir, unsigned mebibytes) {
+    constexpr unsigned kEntryMiB = 64;
+    unsigned count = (mebibytes + kEntryMiB - 1) / kEntryMiB;
+    Random random;
+    ArchiveWriter archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
+    for (unsigned i = 0; i < count; ++i) {
+        archive.Add("BIG" + std::to_string(i) + ".VOC", Noise(random, std::size_t{kEntryMiB} << 20));
+    }
+    archive.Finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 2 ? argv[1] : "";
+    try {
+        if (mode == "sample") {
+            Sample(argv[2]);
+        } else if (mode == "many") {
+            Workload(argv[2], 65535, 1);
+        } else if (mode == "mix") {
+            Workload(argv[2], 2000, 6);
+        } else if (mode == "large" && argc > 3) {
+            Large(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
+        } else {
+            std::cerr << "usage: bsagen sample|many|mix DIR, or bsagen large DIR MIB\n";
+            return 2;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "bsagen: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

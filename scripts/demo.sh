@@ -1,0 +1,33 @@
+#!/bin/sh
+# The demo: a scratch game directory with a sample archive, unpacked and packed again.
+set -eu
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+game="$root/demo"
+
+rm -rf "$game"
+mkdir -p "$game"
+cp "$root/$build/bin/unpackbsa" "$root/$build/bin/repackbsa" "$game/"
+"$root/$build/bench/bsagen" sample "$game"
+cp "$game/GLOBAL.BSA" "$game/ORIGINAL.BSA"
+
+cd /   # the programs find their files beside themselves, wherever they are started from
+echo "== unpackbsa (Enter pressed at both prompts) =="
+printf '\r\n\r\n' | "$game/unpackbsa"
+echo
+echo "== the work tree =="
+(cd "$game" && find GLOBAL -type f | sort)
+echo
+echo "== GLOBAL/IMG/Files.txt =="
+cat "$game/GLOBAL/IMG/Files.txt"
+echo
+echo "== repackbsa =="
+printf '\r\n\r\n' | "$game/repackbsa"
+echo
+if cmp -s "$game/ORIGINAL.BSA" "$game/GLOBAL.BSA"; then
+    echo "The repacked GLOBAL.BSA is byte for byte the original (entries were already in sorted order)."
+else
+    echo "The repacked GLOBAL.BSA differs from the original: entries come back sorted by name."
+    cmp -l "$game/ORIGINAL.BSA" "$game/GLOBAL.BSA" | head -5 || true
+fi
+echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG and running $game/repackbsa."
