@@ -3,6 +3,8 @@
 #include <string>
 
 #include "archive_builder.h"
+#include "palette.h"
+#include "png_file.h"
 #include "type_names.h"
 #include "work_tree.h"
 
@@ -18,5 +20,15 @@ public:
                 TypeCode code);
 
 private:
+    Bytes Headerless(const PngImage& picture) const;
+    Bytes Headed(const PngImage& picture, const std::string& masterLine, const std::string& path);
+
     const WorkTree& tree_;
+    // The palette of headed pictures that bring their own. It lives for the run: it is stored
+    // back in 6 bits after every headed picture, and a short ".PAL" file read later overwrites
+    // only its own part of it.
+    Palette working_{};
+    // Whether the working palette, rather than the BuiltInPalette, is in force. It is off
+    // outside a headed import.
+    bool custom_ = false;
 };

@@ -1,0 +1,81 @@
+// Unpacking and repacking an archive of pictures gives it back byte for byte, headers, own
+// palettes and flags included, when every index a picture uses has a colour of its own in its
+// palette (so nearest colour finds it again) and, with the BuiltInPalette, avoids the second
+// and third white at 113 and 114.
+
+#include <gtest/gtest.h>
+
+#include "archive.h"
+#include "game_directory.h"
+
+namespace {
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Header(std::uint16_t w0, std::uint16_t w1, std::uint16_t width, std::uint16_t height, std::uint16_t flags) {
+    Bytes bytes;
+    for (std::uint16_t word : {w0, w1, width, height, flags, static_cast<std::uint16_t>(width * height)}) {
+        AppendU16(bytes, word);
+    }
+    return bytes;
+}
+
+// Every index but 113 and 114, as many times as needed.
+Bytes BuiltInIndices(std::size_t count, std::size_t seed) {
+    Bytes indices(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto v = static_cast<std::uint8_t>((i * 7 + seed) % 256);
+        indices[i] = v == 113 || v == 114 ? 0 : v;
+    }
+    return indices;
+}
+
+}  // namespace
+
+TEST(PictureRoundTrip, PicturesComeBackByteForByte) {
+    // An own palette of distinct 6-bit colours, entry 0 black as the repacker stores it.
+    Bytes palette(768);
+    for (std::size_t k = 0; k < 256; ++k) {
+        palette[3 * k] = static_cast<std::uint8_t>(k % 64);
+        palette[3 * k + 1] = static_cast<std::uint8_t>(k / 64 * 16 + k % 7);
+        palette[3 * k + 2] = static_cast<std::uint8_t>(63 - k % 64);
+    }
+    palette[0] = palette[1] = palette[2] = 0;
+    Bytes allIndices(20 * 13);
+    for (std::size_t i = 0; i < allIndices.size(); ++i) allIndices[i] = static_cast<std::uint8_t>(i * 11 % 256);
+
+    std::vector<std::pair<std::string, Bytes>> entries = {
+        {"A.SET", BuiltInIndices(64 * 5, 1)},
+        {"B.IMG", BuiltInIndices(4096, 2)},
+        {"CITY.IMG", BuiltInIndices(176, 3)},
+        {"D.IMG", Concat({Header(0x1111, 0x2222, 7, 3, 0), BuiltInIndices(21, 4)})},
+        {"E.IMG", Concat({Header(0x3333, 0x4444, 20, 13, 0), allIndices, palette})},
+        {"F.IMG", Concat({Header(5, 6, 20, 13, 0x100), allIndices, palette})},
+        {"G.VOC", ToBytes("carried")},
+        {"H.IMG", Concat({Header(9, 9, 1, 1, 0xFEFF), Bytes{0}})},  // every flag but 0x100
+    };
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(entries));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    std::filesystem::remove(game.path() / "GLOBAL.BSA");
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
+}
+
+// A headed entry without own palette whose flags ask for one comes back with a palette built
+// from its picture, 768 bytes longer.
+TEST(PictureRoundTrip, FlagsAskingForAPaletteAddOne) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{15, 0, 1}})}}));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    Bytes palette(768, 0);
+    palette[3] = palette[4] = palette[5] = 63;  // white, the first colour met, at entry 1
+    palette[8] = 42;                            // (0, 0, 170) at entry 2
+    EXPECT_EQ(game.Read("GLOBAL.BSA"),
+              MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{1, 0, 2}, palette})}}));
+}
