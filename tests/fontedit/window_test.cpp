@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -425,6 +426,20 @@ private slots:
         form.TrackBar1->setSliderDown(false);
         QVERIFY(actions.count() >= 1);
         QCOMPARE(form.fontFile.widths[1], std::uint8_t{12});
+    }
+
+    void sliderWheel() {
+        FontFile font = PatternFont(12);
+        font.widths[1] = 4;
+        TForm1 form(WriteFont("wheel.fnt", font));
+        Click(form.Image1, 16, 0);
+        QCOMPARE(form.TrackBar1->value(), 4);
+        const QPointF at(100, 20);
+        QWheelEvent wheel(at, form.TrackBar1->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.TrackBar1, &wheel);
+        QVERIFY(form.TrackBar1->value() != 4);
+        QCOMPARE(static_cast<int>(form.fontFile.widths[1]), form.TrackBar1->value());
     }
 
     void saveButtonWritesInPlace() {
