@@ -21,7 +21,9 @@ Failure CreateError(const std::string& path) {
     return {"EFCreateError", "Cannot create file " + path};
 }
 
-Failure ListError(int errorNumber) { return {"EInOutError", SystemText(errorNumber)}; }
+Failure ListError(const std::string& path, int errorNumber) {
+    return {"EInOutError", "Cannot append to file " + path + ": " + SystemText(errorNumber)};
+}
 
 Failure WriteError(const std::string& path, int errorNumber) {
     return {"EWriteError", "Cannot write file " + path + ": " + SystemText(errorNumber)};

@@ -20,8 +20,8 @@ private:
 Failure OpenError(const std::string& path);
 // A file that cannot be created or replaced: "Cannot create file <path>".
 Failure CreateError(const std::string& path);
-// A list that cannot be opened for appending, written or closed: the system's text for errno.
-Failure ListError(int errorNumber);
+// A list that cannot be opened for appending, written or closed.
+Failure ListError(const std::string& path, int errorNumber);
 // A data write that failed or came up short (disk full, file-size limit).
 Failure WriteError(const std::string& path, int errorNumber);
 // A read that failed outright (not a short read at the end of a file).

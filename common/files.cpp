@@ -113,11 +113,11 @@ void OutputFile::Close(bool sync) {
 
 void AppendListLine(const std::string& path, const std::string& line) {
     std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) throw ListError(errno);
+    if (file == nullptr) throw ListError(path, errno);
     std::string text = line + "\r\n";
     int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0) error = errno;
-    if (error != 0) throw ListError(error);
+    if (error != 0) throw ListError(path, error);
 }
 
 ReplacementFile::ReplacementFile(const std::string& target)

@@ -24,37 +24,35 @@ void PrintUsage(std::ostream& out, const ProgramInfo& info) {
 
 int ConsoleMain(int argc, char** argv, const ProgramInfo& info, const ProgramRun& run) {
     platform::PrepareProcess();
-    std::string executable = platform::ExecutablePath();
-    if (executable.empty() && argc > 0) executable = fs::absolute(argv[0]).string();
-    fs::path executablePath(executable);
+    fs::path executable(platform::ExecutablePath());
+    if (executable.empty()) executable = std::string(info.name);
 
-    std::string base = executablePath.parent_path().string();
-    if (argc == 2) {
-        std::string_view argument = argv[1];
-        if (argument == "--help") {
-            PrintUsage(std::cout, info);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::cout << info.name << " " << ZERIN_VERSION << "\n";
-            return 0;
-        }
-        std::error_code error;
-        if (argument.starts_with("-") || !fs::is_directory(argv[1], error)) {
-            std::cerr << info.name << ": not a directory: " << argument << "\n";
+    return RunReported(std::cout, executable.filename().string(), [&] {
+        std::string base = fs::absolute(executable).parent_path().string();
+        if (argc == 2) {
+            std::string_view argument = argv[1];
+            if (argument == "--help") {
+                PrintUsage(std::cout, info);
+                return 0;
+            }
+            if (argument == "--version") {
+                std::cout << info.name << " " << ZERIN_VERSION << "\n";
+                return 0;
+            }
+            std::error_code error;
+            if (argument.starts_with("-") || !fs::is_directory(argv[1], error)) {
+                std::cerr << info.name << ": not a directory: " << argument << "\n";
+                return 2;
+            }
+            base = fs::absolute(argv[1]).lexically_normal().string();
+            if (base.size() > 1 && base.back() == platform::kPathSeparator) base.pop_back();
+        } else if (argc > 2) {
+            PrintUsage(std::cerr, info);
             return 2;
         }
-        base = fs::absolute(argv[1]).lexically_normal().string();
-        if (base.size() > 1 && base.back() == platform::kPathSeparator) base.pop_back();
-    } else if (argc > 2) {
-        PrintUsage(std::cerr, info);
-        return 2;
-    }
 
-    ConsoleDialogue dialogue(std::cin, std::cout);
-    WorkTree tree(base);
-    return RunReported(std::cout, executablePath.filename().string(), [&] {
-        run(dialogue, tree);
+        ConsoleDialogue dialogue(std::cin, std::cout);
+        run(dialogue, WorkTree(base));
         return 0;
     });
 }
