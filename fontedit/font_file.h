@@ -1,4 +1,4 @@
-// Part 4.1: the font file and the editor's in-memory model of it.
+// The font file and the editor's in-memory model of it.
 #pragma once
 
 #include <array>

@@ -145,7 +145,7 @@ void TForm1::Image2MouseDown(Qt::MouseButton, int x, int y) {
 
 void TForm1::Button1Click() {
     if (!loaded) {
-        // Part 4.2 leaves this open: saving the empty model would overwrite the named file's start.
+        // Saving the empty model would overwrite the start of the named file with nothing useful.
         fontedit::ShowErrorBox(path.isEmpty()
                                    ? QStringLiteral("No font was loaded, so nothing was saved")
                                    : QStringLiteral("No font was loaded from %1, so nothing was saved").arg(path));

@@ -1,4 +1,4 @@
-// Part 4.2: the editor window, with the form designer's names.
+// The editor window, with the form designer's names.
 #pragma once
 
 #include "font_file.h"
@@ -13,7 +13,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // The window's fixed design (Part 4.2).
+    // The window's fixed design.
     static constexpr int kLeft = 312;
     static constexpr int kTop = 393;
     static constexpr int kOuterWidth = 770;   // frame and caption included
@@ -30,7 +30,7 @@ public:
     QPushButton* Button1;  // "Save Font", 672,56 81 x 193
 
     // Window state.
-    fontedit::FontFile fontFile;  // the font being edited (Part 4.1)
+    fontedit::FontFile fontFile;  // the font being edited
     int selected = -1;            // selected glyph, -1 when none
     QString path;                 // the first command-line argument
     bool loaded = false;          // Load succeeded; Save is refused otherwise
@@ -42,7 +42,7 @@ public:
     void TrackBar1Change();
     void Button1Click();
 
-    // Paints both images in full (Part 4.2's algorithm).
+    // Paints both images in full: overview, then zoom, black on white.
     void Redraw();
 
 protected:

@@ -1,4 +1,4 @@
-// Part 4.1: Load and Save, byte for byte.
+// The font file's Load and Save, byte for byte.
 #include "font_file.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-// Part 4.2: the editor window, driven through its widgets on the offscreen platform.
+// The editor window, driven through its widgets on the offscreen platform.
 #include "font_file.h"
 #include "message_box.h"
 #include "sample_font.h"
