@@ -92,8 +92,8 @@ ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palett
     return colours;
 }
 
-PngImage RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
-    PngImage image = PngImage::Blank(size.width, size.height);
+PngPicture RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
+    PngPicture image = PngPicture::Blank(size.width, size.height);
     for (std::uint32_t y = 0; y < size.height; ++y) {
         std::span<std::uint8_t> alpha = image.AlphaRow(y);
         const std::uint8_t* row = indices.data() + std::size_t{y} * size.width;
@@ -107,7 +107,7 @@ PngImage RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, 
     return image;
 }
 
-Bytes MapPicture(const PngImage& picture, const Palette& palette) {
+Bytes MapPicture(const PngPicture& picture, const Palette& palette) {
     bool withAlpha = picture.colourType() == kPngRgba;
     NearestColourMemo memo(palette, withAlpha ? 1 : 0);
     Bytes indices(std::size_t{picture.width()} * picture.height());
@@ -124,7 +124,7 @@ Bytes MapPicture(const PngImage& picture, const Palette& palette) {
     return indices;
 }
 
-Palette BuildWorkingPalette(const PngImage& picture) {
+Palette BuildWorkingPalette(const PngPicture& picture) {
     Palette palette{};
     palette[0] = {255, 0, 255};
     // A pixel takes an entry when the nearest entry's colour is not exactly its own, which is

@@ -83,17 +83,17 @@ ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palett
 
 // The RGBA picture of width x height indices: index 0 transparent black, every other index
 // opaque in its colour.
-PngImage RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
+PngPicture RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
 
 // The index of every pixel, row by row: with colour type 6 alpha 0 is index 0 and other pixels
 // take the nearest of entries 1 to 255; with every other colour type all pixels take the
 // nearest of entries 0 to 255.
-Bytes MapPicture(const PngImage& picture, const Palette& palette);
+Bytes MapPicture(const PngPicture& picture, const Palette& palette);
 
 // The palette built from a picture whose flags ask for one: entry 0 magenta, the rest black at
 // first; the pixels that count (with colour type 6 those of alpha other than 0) are visited row
 // by row, and each colour not yet in the palette takes the next entry until 255 are taken.
-Palette BuildWorkingPalette(const PngImage& picture);
+Palette BuildWorkingPalette(const PngPicture& picture);
 
 // Reads the bytes of a PalFile (at most 768) over the working palette and multiplies every
 // component of it by 4, keeping 8 bits (so only the low 6 bits of each count).

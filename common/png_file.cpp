@@ -198,7 +198,7 @@ std::uint8_t GammaCorrected(std::uint8_t v, std::uint32_t g) {
 // Turns decoded rows of any colour type and depth into colour values (and alpha for type 6).
 struct PngDecoding {
     const PngHeader* header;
-    PngImage* image;
+    PngPicture* image;
     std::array<std::uint8_t, 256> gamma;  // colour samples of types 2 and 6 pass through this
     bool badIndex = false;
 
@@ -257,13 +257,13 @@ struct PngDecoding {
     }
 };
 
-PngImage PngImage::Blank(std::uint32_t width, std::uint32_t height) {
+PngPicture PngPicture::Blank(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide ||
         PixelCount(width, height) > kMaxPngPixels) {
         throw Failure("EPNGError", "A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                                        " pixels cannot be made");
     }
-    PngImage image;
+    PngPicture image;
     image.width_ = width;
     image.height_ = height;
     image.colourType_ = kPngRgba;
@@ -272,9 +272,9 @@ PngImage PngImage::Blank(std::uint32_t width, std::uint32_t height) {
     return image;
 }
 
-PngImage PngImage::Load(const std::string& path) { return Decode(ReadWholeFile(path), path); }
+PngPicture PngPicture::Load(const std::string& path) { return Decode(ReadWholeFile(path), path); }
 
-PngImage PngImage::Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
+PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
     PngIo io{};
     io.data = bytes.data();
     io.size = bytes.size();
@@ -287,7 +287,7 @@ PngImage PngImage::Decode(std::span<const std::uint8_t> bytes, const std::string
                                     " pixels are more than " + std::to_string(kMaxPngPixels) + " allowed");
     }
 
-    PngImage image;
+    PngPicture image;
     image.width_ = header.width;
     image.height_ = header.height;
     image.colourType_ = header.colourType;
@@ -308,7 +308,7 @@ PngImage PngImage::Decode(std::span<const std::uint8_t> bytes, const std::string
     return image;
 }
 
-Bytes PngImage::Encode() const {
+Bytes PngPicture::Encode() const {
     Bytes rgba(PixelCount(width_, height_) * 4);
     for (std::size_t i = 0; i < colours_.size(); ++i) {
         rgba[4 * i] = static_cast<std::uint8_t>(colours_[i]);
@@ -329,4 +329,4 @@ Bytes PngImage::Encode() const {
     return output;
 }
 
-void PngImage::Save(const std::string& path) const { WriteWholeFile(path, Encode()); }
+void PngPicture::Save(const std::string& path) const { WriteWholeFile(path, Encode()); }

@@ -31,16 +31,16 @@ inline constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 28;
 // can store (65535), so such a picture still loads and the repacker can say what is wrong.
 inline constexpr std::uint32_t kMaxPngSide = std::uint32_t{1} << 24;
 
-class PngImage {
+class PngPicture {
 public:
     // A blank 8-bit RGBA picture: every colour 0, every alpha 0. The size must be within the
     // limits above (Failure otherwise).
-    static PngImage Blank(std::uint32_t width, std::uint32_t height);
+    static PngPicture Blank(std::uint32_t width, std::uint32_t height);
     // Loads a PNG file; OpenError when it cannot be read, a PNG failure naming the path when it
     // cannot be decoded.
-    static PngImage Load(const std::string& path);
+    static PngPicture Load(const std::string& path);
     // Decodes PNG bytes; name stands for the file in failure messages.
-    static PngImage Decode(std::span<const std::uint8_t> bytes, const std::string& name);
+    static PngPicture Decode(std::span<const std::uint8_t> bytes, const std::string& name);
 
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }

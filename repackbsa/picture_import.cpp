@@ -19,7 +19,7 @@ bool PictureImporter::Import(ArchiveBuilder& archive, const std::string& masterL
     if (code == kImg && Extension(FileNamePart(masterLine)) == ".IMG") return false;
 
     std::string path = tree_.MasterLineFile(masterLine);
-    PngImage picture = PngImage::Load(path);
+    PngPicture picture = PngPicture::Load(path);
     // A ".MET" beside an IMG picture says that it stands for a headed entry.
     std::string metPath = tree_.MasterLineFile(ReplaceExtension(masterLine, ".MET"));
     bool headed = code == kImg && PathExists(metPath);
@@ -27,9 +27,9 @@ bool PictureImporter::Import(ArchiveBuilder& archive, const std::string& masterL
     return true;
 }
 
-Bytes PictureImporter::Headerless(const PngImage& picture) const { return MapPicture(picture, BuiltInPalette); }
+Bytes PictureImporter::Headerless(const PngPicture& picture) const { return MapPicture(picture, BuiltInPalette); }
 
-Bytes PictureImporter::Headed(const PngImage& picture, const std::string& masterLine, const std::string& path) {
+Bytes PictureImporter::Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path) {
     if (picture.width() > kMaxHeaderSide || picture.height() > kMaxHeaderSide) {
         throw InputError("The picture " + path + " is " + std::to_string(picture.width()) + " x " +
                          std::to_string(picture.height()) +

@@ -20,8 +20,8 @@ public:
                 TypeCode code);
 
 private:
-    Bytes Headerless(const PngImage& picture) const;
-    Bytes Headed(const PngImage& picture, const std::string& masterLine, const std::string& path);
+    Bytes Headerless(const PngPicture& picture) const;
+    Bytes Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path);
 
     const WorkTree& tree_;
     // The palette of headed pictures that bring their own. It lives for the run: it is stored

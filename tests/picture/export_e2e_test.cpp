@@ -73,7 +73,7 @@ TEST(PictureExport, EveryImgLayoutAndSetHeight) {
     EXPECT_EQ(game.ReadText("GLOBAL/SET/Files.txt"), "S.PNG\r\nT.SET\r\n");
 
     const std::vector<std::uint32_t> builtIn = BuiltInValues();
-    auto picture = [&game](const std::string& name) { return PixelText(PngImage::Load((game.path() / name).string())); };
+    auto picture = [&game](const std::string& name) { return PixelText(PngPicture::Load((game.path() / name).string())); };
     EXPECT_EQ(picture("GLOBAL/IMG/SQ.PNG"), IndexText(square, 64, 64, builtIn));
     EXPECT_EQ(picture("GLOBAL/IMG/CITY.PNG"), IndexText(city, 16, 11, builtIn));
     EXPECT_EQ(picture("GLOBAL/IMG/H.PNG"), IndexText(headedPixels, 3, 2, builtIn));
@@ -98,8 +98,8 @@ TEST(PictureExport, FixedSizeAndSetRows) {
     game.Write("GLOBAL.BSA", MakeArchive({{"CITY.IMG", longCity}, {"BIG.SET", set}}));
     ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
     const std::vector<std::uint32_t> builtIn = BuiltInValues();
-    EXPECT_EQ(PixelText(PngImage::Load((game.path() / "GLOBAL/IMG/CITY.PNG").string())), IndexText(longCity, 16, 11, builtIn));
-    EXPECT_EQ(PixelText(PngImage::Load((game.path() / "GLOBAL/SET/BIG.PNG").string())), IndexText(set, 64, 128, builtIn));
+    EXPECT_EQ(PixelText(PngPicture::Load((game.path() / "GLOBAL/IMG/CITY.PNG").string())), IndexText(longCity, 16, 11, builtIn));
+    EXPECT_EQ(PixelText(PngPicture::Load((game.path() / "GLOBAL/SET/BIG.PNG").string())), IndexText(set, 64, 128, builtIn));
 }
 
 // The side files are written in the order ".PAL", ".PNG", ".MET": when the picture cannot be

@@ -19,7 +19,7 @@ namespace {
 // An RGBA PNG of one row from (colour value, alpha) pairs.
 Bytes RgbaPng(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels, std::uint32_t height = 1) {
     auto width = static_cast<std::uint32_t>(pixels.size());
-    PngImage image = PngImage::Blank(width, height);
+    PngPicture image = PngPicture::Blank(width, height);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             image.SetColour(x, y, pixels[x].first);
@@ -194,7 +194,7 @@ TEST(PictureImport, PngSuiteLoadsAndMaps) {
         game.Write("GLOBAL/SET/" + name, png);
         list += name + "\r\n";
         entries.push_back({name.substr(0, name.size() - 4) + ".SET",
-                           MapPicture(PngImage::Decode(png, name), BuiltInPalette)});
+                           MapPicture(PngPicture::Decode(png, name), BuiltInPalette)});
     }
     ASSERT_GE(entries.size(), 150u);
     game.WriteText("GLOBAL/SET/Files.txt", list);

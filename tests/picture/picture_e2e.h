@@ -10,7 +10,7 @@
 #include "png_file.h"
 
 // A picture as one comparable string of "colour/alpha" per pixel, rows ended by "|".
-inline std::string PixelText(const PngImage& image) {
+inline std::string PixelText(const PngPicture& image) {
     std::string text = std::to_string(image.width()) + "x" + std::to_string(image.height()) + " type " +
                        std::to_string(image.colourType()) + ":";
     char buffer[16];
@@ -28,7 +28,7 @@ inline std::string PixelText(const PngImage& image) {
 // The same text for indices shown with a table of colour values: index 0 transparent black.
 inline std::string IndexText(const Bytes& indices, std::uint32_t width, std::uint32_t height,
                              const std::vector<std::uint32_t>& colours) {
-    PngImage image = PngImage::Blank(width, height);
+    PngPicture image = PngPicture::Blank(width, height);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             std::uint8_t v = indices[std::size_t{y} * width + x];

@@ -17,8 +17,8 @@ std::array<std::uint8_t, 12> HeaderBytes(std::uint16_t width, std::uint16_t heig
 }
 
 // An RGBA picture of one row from (colour, alpha) pairs.
-PngImage RgbaRow(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels) {
-    PngImage image = PngImage::Blank(static_cast<std::uint32_t>(pixels.size()), 1);
+PngPicture RgbaRow(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels) {
+    PngPicture image = PngPicture::Blank(static_cast<std::uint32_t>(pixels.size()), 1);
     for (std::uint32_t x = 0; x < pixels.size(); ++x) {
         image.SetColour(x, 0, pixels[x].first);
         image.AlphaRow(0)[x] = pixels[x].second;
@@ -122,7 +122,7 @@ TEST(PaletteColours, OwnEntriesShiftedAsOneNumber) {
 
 TEST(RenderPicture, IndexZeroIsTransparentBlack) {
     ColourTable colours = BuiltInColours();
-    PngImage image = RenderPicture(Bytes{0, 1, 15, 2, 0, 255}, {3, 2}, colours);
+    PngPicture image = RenderPicture(Bytes{0, 1, 15, 2, 0, 255}, {3, 2}, colours);
     EXPECT_EQ(image.colourType(), kPngRgba);
     std::vector<std::uint32_t> seen;
     std::vector<std::uint8_t> alpha;
@@ -139,17 +139,17 @@ TEST(RenderPicture, IndexZeroIsTransparentBlack) {
 // With alpha: alpha 0 is index 0, any other alpha is opaque and never index 0 (so opaque
 // magenta finds the cube's magenta); white is 15, never 113 or 114. Without alpha magenta is 0.
 TEST(MapPicture, ByColourType) {
-    PngImage rgba = RgbaRow({{0x123456, 0}, {0xFFFFFF, 1}, {0xFF00FF, 255}, {0xAA0000, 128}, {0x0000AB, 255}});
+    PngPicture rgba = RgbaRow({{0x123456, 0}, {0xFFFFFF, 1}, {0xFF00FF, 255}, {0xAA0000, 128}, {0x0000AB, 255}});
     int cubeMagenta = NearestIndex(0xFF00FF, 1, BuiltInPalette);
     EXPECT_EQ(BuiltInPalette[cubeMagenta], (Rgb{255, 0, 255}));
     EXPECT_EQ(MapPicture(rgba, BuiltInPalette), (Bytes{0, 15, static_cast<std::uint8_t>(cubeMagenta), 1, 4}));
-    PngImage rgb = PngImage::Decode(MakePng(4, 1, 8, kPngRgb, {{255, 0, 255, 255, 255, 255, 0, 0, 170, 171, 0, 0}}), "t.png");
+    PngPicture rgb = PngPicture::Decode(MakePng(4, 1, 8, kPngRgb, {{255, 0, 255, 255, 255, 255, 0, 0, 170, 171, 0, 0}}), "t.png");
     EXPECT_EQ(MapPicture(rgb, BuiltInPalette), (Bytes{0, 15, 1, 4}));
 }
 
 TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
     // Transparent pixels are not visited; black and magenta are always present already.
-    PngImage image = RgbaRow({{0x000000, 255}, {0x0000FF, 255}, {0xFF00FF, 255}, {0x00FF00, 0},
+    PngPicture image = RgbaRow({{0x000000, 255}, {0x0000FF, 255}, {0xFF00FF, 255}, {0x00FF00, 0},
                               {0x00FF00, 9}, {0x0000FF, 255}, {0x010101, 255}});
     Palette palette = BuildWorkingPalette(image);
     Palette expected{};
@@ -161,7 +161,7 @@ TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
 }
 
 TEST(BuildWorkingPalette, StopsAfter255Colours) {
-    PngImage image = PngImage::Blank(300, 1);
+    PngPicture image = PngPicture::Blank(300, 1);
     for (std::uint32_t x = 0; x < 300; ++x) {
         image.SetColour(x, 0, x + 1);  // (1, 0, 0), (2, 0, 0), ...
         image.AlphaRow(0)[x] = 255;

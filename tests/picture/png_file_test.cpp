@@ -17,7 +17,7 @@ struct Decoded {
     bool operator==(const Decoded&) const = default;
 };
 
-Decoded Describe(const PngImage& image) {
+Decoded Describe(const PngPicture& image) {
     Decoded d{image.width(), image.height(), image.colourType(), {}, {}};
     for (std::uint32_t y = 0; y < image.height(); ++y) {
         for (std::uint32_t x = 0; x < image.width(); ++x) {
@@ -30,7 +30,7 @@ Decoded Describe(const PngImage& image) {
 
 std::string DecodeMessage(const Bytes& png) {
     try {
-        PngImage::Decode(png, "t.png");
+        PngPicture::Decode(png, "t.png");
     } catch (const Failure& failure) {
         return failure.kind() + ": " + failure.what();
     }
@@ -48,12 +48,12 @@ struct DecodeCase {
 }  // namespace
 
 TEST(PngFile, EncodedPictureDecodesToItsPixels) {
-    PngImage image = PngImage::Blank(3, 2);
+    PngPicture image = PngPicture::Blank(3, 2);
     image.SetColour(0, 0, 0x123456);
     image.SetColour(2, 1, 0xFFFFFF);
     image.AlphaRow(0)[0] = 255;
     image.AlphaRow(1)[1] = 7;
-    EXPECT_EQ(Describe(PngImage::Decode(image.Encode(), "t.png")),
+    EXPECT_EQ(Describe(PngPicture::Decode(image.Encode(), "t.png")),
               (Decoded{3, 2, kPngRgba, {0x123456, 0, 0, 0, 0, 0xFFFFFF}, {255, 0, 0, 0, 7, 0}}));
 }
 
@@ -78,7 +78,7 @@ TEST(PngFile, DecodesEveryColourTypeAndDepth) {
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Describe(PngImage::Decode(c.png, "t.png")), c.expected);
+        EXPECT_EQ(Describe(PngPicture::Decode(c.png, "t.png")), c.expected);
     }
 }
 
@@ -86,13 +86,13 @@ TEST(PngFile, DecodesEveryColourTypeAndDepth) {
 // leaves other colour types alone.
 TEST(PngFile, GammaAppliesToTruecolourOnly) {
     std::vector<PngChunk> gamma = {{"gAMA", BigEndian32(100000)}};
-    EXPECT_EQ(Describe(PngImage::Decode(MakePng(1, 1, 8, kPngRgba, {{64, 128, 200, 64}}, gamma), "t.png")),
+    EXPECT_EQ(Describe(PngPicture::Decode(MakePng(1, 1, 8, kPngRgba, {{64, 128, 200, 64}}, gamma), "t.png")),
               (Decoded{1, 1, 6, {136 | 186 << 8 | 228 << 16}, {64}}));
-    EXPECT_EQ(Describe(PngImage::Decode(MakePng(1, 1, 8, kPngRgb, {{1, 0, 255}}, gamma), "t.png")),
+    EXPECT_EQ(Describe(PngPicture::Decode(MakePng(1, 1, 8, kPngRgb, {{1, 0, 255}}, gamma), "t.png")),
               (Decoded{1, 1, 2, {21 | 255 << 16}, {}}));
-    EXPECT_EQ(Describe(PngImage::Decode(MakePng(1, 1, 8, kPngGrey, {{128}}, gamma), "t.png")),
+    EXPECT_EQ(Describe(PngPicture::Decode(MakePng(1, 1, 8, kPngGrey, {{128}}, gamma), "t.png")),
               (Decoded{1, 1, 0, {0x808080}, {}}));
-    EXPECT_EQ(Describe(PngImage::Decode(MakePng(1, 1, 8, kPngRgb, {{128, 64, 1}}, {{"gAMA", BigEndian32(45455)}}),
+    EXPECT_EQ(Describe(PngPicture::Decode(MakePng(1, 1, 8, kPngRgb, {{128, 64, 1}}, {{"gAMA", BigEndian32(45455)}}),
                                         "t.png")),
               (Decoded{1, 1, 2, {0x014080}, {}}));
 }
@@ -118,7 +118,7 @@ TEST(PngFile, FailuresNameTheFile) {
     EXPECT_EQ(DecodeMessage(MakePng(3, 1, 2, kPngPalette, {{0x2C}}, {kPalette})),
               "EPNGError: Cannot decode the PNG picture t.png: a pixel names a colour beyond its palette");
     try {
-        PngImage::Load("/nonexistent/t.png");
+        PngPicture::Load("/nonexistent/t.png");
         ADD_FAILURE() << "loaded";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind() + ": " + failure.what(), "EFOpenError: Cannot open file /nonexistent/t.png");
@@ -137,7 +137,7 @@ TEST(PngFile, RefusesDecompressionBombs) {
 TEST(PngFile, BlankRefusesSizesWithoutPictures) {
     for (auto [w, h] : {std::pair<std::uint32_t, std::uint32_t>{0, 5}, {5, 0}, {65536, 65536}}) {
         try {
-            PngImage::Blank(w, h);
+            PngPicture::Blank(w, h);
             ADD_FAILURE() << w << " x " << h;
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.what(),

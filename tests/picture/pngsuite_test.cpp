@@ -29,7 +29,7 @@ std::vector<std::string> SuiteFiles(bool corrupt) {
 
 std::string SuitePath(const std::string& name) { return (fs::path(PNGSUITE_DIR) / name).string(); }
 
-std::vector<std::uint32_t> Colours(const PngImage& image) {
+std::vector<std::uint32_t> Colours(const PngPicture& image) {
     std::vector<std::uint32_t> colours;
     for (std::uint32_t y = 0; y < image.height(); ++y) {
         auto row = image.ColourRow(y);
@@ -38,7 +38,7 @@ std::vector<std::uint32_t> Colours(const PngImage& image) {
     return colours;
 }
 
-std::vector<std::uint8_t> Alpha(const PngImage& image) {
+std::vector<std::uint8_t> Alpha(const PngPicture& image) {
     std::vector<std::uint8_t> alpha;
     if (image.colourType() != kPngRgba) return alpha;
     for (std::uint32_t y = 0; y < image.height(); ++y) {
@@ -68,7 +68,7 @@ TEST(PngSuite, EveryValidFileLoadsAndMaps) {
     ASSERT_GE(names.size(), 150u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        PngImage image = PngImage::Load(SuitePath(name));
+        PngPicture image = PngPicture::Load(SuitePath(name));
         EXPECT_EQ(image.colourType(), name[4] - '0');
         EXPECT_EQ(std::make_pair(image.width(), image.height()), NamedSize(name));
         Bytes indices = MapPicture(image, BuiltInPalette);
@@ -93,8 +93,8 @@ TEST(PngSuite, SamePictureWhateverTheLayout) {
     ASSERT_EQ(twins.size(), 15u + 18u + 8u);
     for (const auto& [odd, plain] : twins) {
         SCOPED_TRACE(odd);
-        PngImage a = PngImage::Load(SuitePath(odd));
-        PngImage b = PngImage::Load(SuitePath(plain));
+        PngPicture a = PngPicture::Load(SuitePath(odd));
+        PngPicture b = PngPicture::Load(SuitePath(plain));
         EXPECT_EQ(a.colourType(), b.colourType());
         EXPECT_EQ(Colours(a), Colours(b));
         EXPECT_EQ(Alpha(a), Alpha(b));
@@ -114,8 +114,8 @@ TEST(PngSuite, GammaFilesFollowTheFormula) {
         ASSERT_NE(gama, chunks.end());
         std::uint32_t g = std::uint32_t{gama->data[0]} << 24 | gama->data[1] << 16 | gama->data[2] << 8 | gama->data[3];
         chunks.erase(gama);
-        PngImage plain = PngImage::Decode(JoinPng(chunks), name);
-        PngImage corrected = PngImage::Load(SuitePath(name));
+        PngPicture plain = PngPicture::Decode(JoinPng(chunks), name);
+        PngPicture corrected = PngPicture::Load(SuitePath(name));
         bool truecolour = name[4] == '2' || name[4] == '6';
         std::vector<std::uint32_t> expected = Colours(plain);
         if (truecolour) {
@@ -138,7 +138,7 @@ TEST(PngSuite, CorruptFilesAreRefused) {
         SCOPED_TRACE(name);
         std::string path = SuitePath(name);
         try {
-            PngImage::Load(path);
+            PngPicture::Load(path);
             ADD_FAILURE() << "decoded";
         } catch (const Failure& failure) {
             std::string prefix = "Cannot decode the PNG picture " + path + ": ";
