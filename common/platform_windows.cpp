@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <string>
 
 // Paths travel through the programs as strings of the ANSI code page, the encoding in which the
@@ -70,6 +71,14 @@ void PrepareProcess() {
 
 int Seek(std::FILE* file, std::uint64_t offset) {
     return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+int FileSize(std::FILE* file, std::uint64_t& size) {
+    struct _stat64 status {};
+    if (_fstat64(_fileno(file), &status) != 0) return errno;
+    if (status.st_mode & _S_IFDIR) return EISDIR;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return 0;
 }
 
 int SyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0 ? 0 : errno; }
