@@ -110,8 +110,8 @@ TEST(PictureExport, PaletteBeforePictureBeforeHeader) {
     std::filesystem::create_directories(game.path() / "GLOBAL/IMG/P.PNG");
     RunResult run = game.Run("unpackbsa", "\r\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kUnpackStart + "Exception EFCreateError in module unpackbsa at 00401000.\nCannot create file " +
-                           game.Printed("GLOBAL/IMG/P.PNG") + ".\r\n");
+    EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EFCreateError",
+                                             "Cannot create file " + game.Printed("GLOBAL/IMG/P.PNG")));
     EXPECT_EQ(game.Read("GLOBAL/IMG/P.PAL"), Bytes(768, 5));
     EXPECT_FALSE(game.Exists("GLOBAL/IMG/P.MET"));
 }

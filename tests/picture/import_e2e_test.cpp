@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "archive.h"
@@ -161,10 +162,10 @@ TEST(PictureImport, HeadedPictureTooWideIsRefused) {
     RunResult run = Repack(old.game);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kRepackStart + ListReport({"IMG"}) +
-                           "Exception EInputError in module repackbsa at 00401000.\nThe picture " +
-                           old.game.Printed("GLOBAL/IMG/WIDE.PNG") +
-                           " is 65536 x 1 pixels, but a picture with a header can be at most 65535 pixels wide and "
-                           "high.\r\n");
+                           Report("repackbsa", "EInputError",
+                                  "The picture " + old.game.Printed("GLOBAL/IMG/WIDE.PNG") +
+                                      " is 65536 x 1 pixels, but a picture with a header can be at most 65535 "
+                                      "pixels wide and high"));
     old.ExpectIntact();
 }
 
@@ -176,9 +177,9 @@ TEST(PictureImport, DecompressionBombIsRefused) {
     RunResult run = Repack(old.game);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kRepackStart + ListReport({"SET"}) +
-                           "Exception EPNGError in module repackbsa at 00401000.\nCannot decode the PNG picture " +
-                           old.game.Printed("GLOBAL/SET/BOMB.PNG") +
-                           ": its 65535 x 65535 pixels are more than 268435456 allowed.\r\n");
+                           Report("repackbsa", "EPNGError",
+                                  "Cannot decode the PNG picture " + old.game.Printed("GLOBAL/SET/BOMB.PNG") +
+                                      ": its 65535 x 65535 pixels are more than 268435456 allowed"));
     old.ExpectIntact();
 }
 
@@ -199,8 +200,15 @@ TEST(PictureImport, PngSuiteLoadsAndMaps) {
     ASSERT_GE(entries.size(), 150u);
     game.WriteText("GLOBAL/SET/Files.txt", list);
     ASSERT_EQ(Repack(game).status, 0);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return platform::CompareNames(a.first, b.first) < 0; });
+    // The Windows build orders with the user locale's collation; for these names of letters,
+    // digits and dots, no two alike but for case, that is byte order without regard to case.
+    auto folded = [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        return name;
+    };
+    std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        return TestingWindows() ? folded(a.first) < folded(b.first) : platform::CompareNames(a.first, b.first) < 0;
+    });
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
 }
 
@@ -217,9 +225,9 @@ TEST(PictureImport, CorruptPngSuiteFilesEndTheRun) {
         old.game.Write("GLOBAL/SET/" + name, ReadWholeFile(item.path().string()));
         RunResult run = Repack(old.game);
         EXPECT_EQ(run.status, 1);
-        std::string start = kRepackStart + ListReport({"SET"}) +
-                            "Exception EPNGError in module repackbsa at 00401000.\nCannot decode the PNG picture " +
-                            old.game.Printed("GLOBAL/SET/" + name) + ": ";
+        std::string report = Report("repackbsa", "EPNGError", "");  // its first line names the module
+        std::string start = kRepackStart + ListReport({"SET"}) + report.substr(0, report.find('\n') + 1) +
+                            "Cannot decode the PNG picture " + old.game.Printed("GLOBAL/SET/" + name) + ": ";
         EXPECT_EQ(run.out.substr(0, start.size()), start);
         EXPECT_TRUE(run.out.ends_with(".\r\n"));
         old.ExpectIntact();
