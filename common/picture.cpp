@@ -59,8 +59,10 @@ ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
     return {};
 }
 
-std::uint16_t SetHeight(std::uint32_t entrySize) {
-    return static_cast<std::uint16_t>((std::uint64_t{entrySize} + 1) / kSetWidth);
+// The whole height, even beyond 65535 rows: a strip that tall is rare, but cutting its height
+// to 16 bits would drop most of it from the picture and so from the repacked archive.
+std::uint32_t SetHeight(std::uint32_t entrySize) {
+    return static_cast<std::uint32_t>((std::uint64_t{entrySize} + 1) / kSetWidth);
 }
 
 Bytes EncodeMetFile(const ImageHeader& header) {

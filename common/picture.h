@@ -35,8 +35,8 @@ inline constexpr std::uint16_t kOwnPaletteFlag = 0x100;
 inline constexpr std::size_t kPalFileSize = 768;
 
 struct PictureSize {
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
 };
 
 // The headerless IMG entries whose size the game knows by name; the name as read from the
@@ -64,10 +64,9 @@ ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
                      std::span<const std::uint8_t, ImageHeader::kSize> header);
 
 // A SET entry is a strip of 64-pixel rows: floor((size + 1) / 64) rows, so a remainder of 63
-// bytes makes one more row (ending on the byte after the entry). The height reaches the
-// picture as its low 16 bits.
+// bytes makes one more row (ending on the byte after the entry).
 inline constexpr std::uint16_t kSetWidth = 64;
-std::uint16_t SetHeight(std::uint32_t entrySize);
+std::uint32_t SetHeight(std::uint32_t entrySize);
 
 // The 6-byte MetFile: word0, word1, flags of the header, 16 bits each, little-endian.
 Bytes EncodeMetFile(const ImageHeader& header);

@@ -91,9 +91,9 @@ TEST(FixedImageTable, AllThirteenNames) {
 }
 
 TEST(SetHeight, RowsOfSixtyFourWithTheRemainderOf63) {
-    const std::pair<std::uint32_t, std::uint16_t> cases[] = {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
         {8192, 128}, {4096, 64}, {4095, 64}, {4094, 63}, {63, 1}, {62, 0}, {0, 0},
-        {64 * 65535, 65535}, {64 * 65536, 0}, {64 * 65537 + 63, 2}};  // the height keeps its low 16 bits
+        {64 * 65535, 65535}, {64 * 65536, 65536}, {64 * 65537 + 63, 65538}};  // no row is cut off
     for (auto [size, height] : cases) EXPECT_EQ(SetHeight(size), height) << size;
 }
 

@@ -7,6 +7,7 @@
 
 #include "archive.h"
 #include "game_directory.h"
+#include "png_file.h"
 
 namespace {
 
@@ -78,4 +79,15 @@ TEST(PictureRoundTrip, FlagsAskingForAPaletteAddOne) {
     palette[8] = 42;                            // (0, 0, 170) at entry 2
     EXPECT_EQ(game.Read("GLOBAL.BSA"),
               MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{1, 0, 2}, palette})}}));
+}
+
+// A strip taller than 65535 rows keeps every row through a PNG and back.
+TEST(PictureRoundTrip, TallSetKeepsEveryRow) {
+    std::vector<std::pair<std::string, Bytes>> entries = {{"TALL.SET", BuiltInIndices(64 * 65537, 5)}};
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(entries));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    EXPECT_EQ(PngPicture::Load((game.path() / "GLOBAL/SET/TALL.PNG").string()).height(), 65537u);
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
 }
