@@ -129,6 +129,10 @@ bool WriteRgba(png_structp png, png_infop info, png_uint_32 width, png_uint_32 h
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // One fixed filter instead of trying all five on every row: palette art is flat colour,
+    // which the Up filter already serves well, and writing pictures takes half the time for
+    // files a few per cent larger.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
