@@ -2,10 +2,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := archive_directory unpack list png_load picture_import font_load
 GENERATOR  := -G Ninja
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test demo bench clean windows-deps windows test-windows font-sample
+.PHONY: all deps build build-asan test demo bench clean windows-deps windows test-windows font-sample fuzz-deps fuzz
 
 all: build
 
@@ -49,6 +52,18 @@ test-windows: build windows
 font-sample: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/fontedit_sample $(BUILD)/sample.fnt
 
+# Each fuzz target in turn for FUZZ_SECONDS, built by clang with libFuzzer and the sanitizers,
+# on its seeds (fuzz/corpus) and past crash inputs (fuzz/regressions). A crash input ends up in
+# $(FUZZ_BUILD)/fuzz/artifacts/<target>/.
+fuzz-deps:
+	@sh scripts/install-fuzz-deps.sh
+
+fuzz: deps fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZERIN_FUZZ=ON -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	for t in $(FUZZ_TARGETS); do sh fuzz/run.sh $$t $(FUZZ_SECONDS) $(FUZZ_BUILD) || exit 1; done
+
 demo: build
 	sh scripts/demo.sh $(BUILD)
 
@@ -56,4 +71,4 @@ bench: build
 	sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD)

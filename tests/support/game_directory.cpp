@@ -97,6 +97,11 @@ std::vector<std::string> GameDirectory::Files() const {
 
 RunResult GameDirectory::Run(const std::string& program, const std::string& input,
                              const std::vector<std::string>& arguments, std::uint64_t fileSizeLimit) const {
+    return Finish(Start(program, input, arguments, fileSizeLimit));
+}
+
+int GameDirectory::Start(const std::string& program, const std::string& input,
+                         const std::vector<std::string>& arguments, std::uint64_t fileSizeLimit) const {
     fs::path executable = path_ / (program + ExeSuffix());
     if (!fs::exists(executable)) fs::copy_file(fs::path(BinDir()) / (program + ExeSuffix()), executable);
 
@@ -133,7 +138,12 @@ RunResult GameDirectory::Run(const std::string& program, const std::string& inpu
     if (fileSizeLimit != 0) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + executable.string());
+    return pid;
+}
 
+RunResult GameDirectory::Finish(int pid) const {
+    fs::path inputFile = path_.string() + ".stdin";
+    fs::path outputFile = path_.string() + ".stdout";
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult result;

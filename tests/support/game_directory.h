@@ -42,6 +42,10 @@ public:
     // fileSizeLimit caps the size of files the program may write (as `ulimit -f` does).
     RunResult Run(const std::string& program, const std::string& input = {},
                   const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
+    // Starts the program as Run does and returns its process id at once; Finish waits for it.
+    int Start(const std::string& program, const std::string& input = {},
+              const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
+    RunResult Finish(int pid) const;
 
 private:
     std::filesystem::path path_;

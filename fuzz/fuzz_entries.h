@@ -1,0 +1,40 @@
+#pragma once
+// The fuzz entry functions. Each takes one input as bytes and runs it through a part of the
+// programs. A Failure (the programs' refusal of bad input) is an expected outcome and is caught
+// here; anything else (another exception, a crash, a sanitizer report, a broken invariant,
+// which aborts) is a bug. The libFuzzer wrappers and the regression test call the same
+// functions, so every input the fuzzer ever found runs again in the ordinary test suite.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+using FuzzInput = std::span<const std::uint8_t>;
+using FuzzEntry = void (*)(FuzzInput);
+
+// The whole input is an archive; its directory is read as the unpacker reads it.
+void FuzzArchiveDirectory(FuzzInput input);
+// The input's first byte chooses raw mode (odd) or converted mode; the rest is GLOBAL.BSA.
+void FuzzUnpack(FuzzInput input);
+// The first byte chooses a type name; the rest is a list, joined to master lines and sorted.
+void FuzzList(FuzzInput input);
+// The whole input is a PNG file.
+void FuzzPngLoad(FuzzInput input);
+// The first byte chooses the import (see the function); the rest is a PNG file.
+void FuzzPictureImport(FuzzInput input);
+// The whole input is a font file.
+void FuzzFontLoad(FuzzInput input);
+
+struct FuzzTarget {
+    std::string_view name;  // the corpus directory's name
+    FuzzEntry entry;
+};
+
+inline constexpr FuzzTarget kFuzzTargets[] = {
+    {"archive_directory", FuzzArchiveDirectory}, {"unpack", FuzzUnpack},
+    {"list", FuzzList},                          {"png_load", FuzzPngLoad},
+    {"picture_import", FuzzPictureImport},       {"font_load", FuzzFontLoad},
+};
+
+// Stops the run with a message on standard error when an invariant does not hold.
+void FuzzCheck(bool holds, const char* what);

@@ -1,0 +1,99 @@
+#!/bin/sh
+# Writes the seed corpora under fuzz/corpus/ from the build's own sample archive (bsagen),
+# what the unpacker makes of it, the sample font, a selection of the PNG test suite and a few
+# small hand-made inputs. Run from the repository root: sh fuzz/make_corpus.sh [BUILD]
+set -eu
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+pngsuite=$here/../../shared/testdata/pngsuite
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$build/bench/bsagen" sample "$work"
+cp "$build/bin/unpackbsa" "$work/"
+printf '\r\n\r\n' | "$work/unpackbsa" >/dev/null
+QT_QPA_PLATFORM=offscreen "$build/bin/fontedit_sample" "$work/sample.fnt"
+
+python3 - "$here/corpus" "$work" "$pngsuite" <<'PYTHON'
+import os, shutil, struct, sys
+
+corpus, work, pngsuite = sys.argv[1:]
+glob = os.path.join(work, "GLOBAL")
+
+def put(target, name, data):
+    os.makedirs(os.path.join(corpus, target), exist_ok=True)
+    with open(os.path.join(corpus, target, name), "wb") as f:
+        f.write(data)
+
+def read(*parts):
+    with open(os.path.join(*parts), "rb") as f:
+        return f.read()
+
+def archive(entries):
+    data = b"".join(d for _, d in entries)
+    records = b"".join(n.encode().ljust(14, b"\0")[:14] + struct.pack("<I", len(d)) for n, d in entries)
+    return struct.pack("<H", len(entries)) + data + records
+
+# Archives: the whole sample, each of its entries alone, and a few damaged ones.
+sample = read(work, "GLOBAL.BSA")
+count = struct.unpack_from("<H", sample)[0]
+records = sample[len(sample) - 18 * count:]
+offset, entries = 2, []
+for k in range(count):
+    name = records[18 * k:18 * k + 14].rstrip(b"\0").decode()
+    size = struct.unpack_from("<I", records, 18 * k + 14)[0]
+    entries.append((name, sample[offset:offset + size]))
+    offset += size
+archives = {"sample": sample, "empty": archive([])}
+for name, data in entries:
+    archives["one_" + name.replace(".", "_").lower()] = archive([(name, data)])
+archives["unsafe_names"] = archive([("..", b"x"), ("A/B.VOC", b"y"), ("C\\D.VOC", b"z"), ("E.XYZ", b"w")])
+archives["short"] = archive([("A.VOC", b"abc")])[:-3] + b"\xff\x00\x00"
+archives["count_too_big"] = b"\xff\xff" + b"\0" * 40
+archives["one_byte"] = b"\x01"
+for name, data in archives.items():
+    put("archive_directory", name, data)
+    put("unpack", name + "_converted", b"\0" + data)
+for name in ("sample", "unsafe_names"):
+    put("unpack", name + "_raw", b"\1" + archives[name])
+
+# Lists: the first byte picks the type, the rest is the list.
+for t in sorted(os.listdir(glob)):
+    put("list", "sample_" + t.lower(), bytes([0]) + read(glob, t, "Files.txt"))
+put("list", "line_ends", b"\x01B.VOC\rA.VOC\nC\r\n\r\nD.X.Y\r\n")
+put("list", "equal_keys", b"\x02A.X\r\nA.X\r\nA.X\r\nB\\A.X\r\nC:A.X\r\n")
+put("list", "zero_byte", b"\x0aA.PNG\r\nB\0C.PNG\r\n")
+
+# PNG pictures: the unpacker's own and a selection of the test suite, with its licence.
+pngs = {}
+for t in ("IMG", "SET"):
+    for f in sorted(os.listdir(os.path.join(glob, t))):
+        if f.endswith(".PNG"):
+            pngs[f.lower()] = read(glob, t, f)
+for f in ("basn0g01", "basn0g16", "basn2c16", "basn3p01", "basn3p08", "basn4a16", "basn6a08", "basi0g04",
+          "basi3p02", "basi6a16", "tbbn3p08", "tp1n3p08", "g04n0g16", "s01n3p01", "s39i3p04", "ct1n0g04",
+          "z09n2c08", "xc1n0g08", "xcrn0g04", "xd0n2c08", "xs1n0g01"):
+    pngs[f + ".png"] = read(pngsuite, f + ".png")
+for name, data in pngs.items():
+    put("png_load", name, data)
+for f in ("PngSuite.LICENSE",):
+    shutil.copy(os.path.join(pngsuite, f), os.path.join(corpus, "png_load", f))
+
+# Picture imports: the mode byte, the ".MET" bytes of headed ones, then the PNG.
+met = read(glob, "IMG", "PORTRAIT.MET")
+picture = read(glob, "IMG", "PORTRAIT.PNG")
+put("picture_import", "headerless_img", b"\x00" + read(glob, "IMG", "CITY.PNG"))
+put("picture_import", "set", b"\x01" + read(glob, "SET", "TILES.PNG"))
+put("picture_import", "headed", b"\x02" + read(glob, "IMG", "BUTTON.MET") + read(glob, "IMG", "BUTTON.PNG"))
+put("picture_import", "headed_own_palette", b"\x02" + met + picture)
+put("picture_import", "headed_short_pal", b"\x56" + met + picture)
+put("picture_import", "headed_full_pal", b"\xfe" + met + picture)
+put("picture_import", "headerless_grey", b"\x00" + read(pngsuite, "basn0g16.png"))
+put("picture_import", "headed_alpha", b"\x02" + met + read(pngsuite, "basn6a08.png"))
+
+# Fonts: the sample font, an empty file, a short one and one too high for the editor.
+put("font_load", "sample", read(work, "sample.fnt"))
+put("font_load", "empty", b"")
+put("font_load", "short", b"\x08" + bytes(range(1, 95)) + b"\xaa\x55" * 30)
+put("font_load", "too_high", b"\x21" + b"\x01" * 50)
+PYTHON

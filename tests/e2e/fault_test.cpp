@@ -1,0 +1,231 @@
+// Faults from outside the input: a file system that refuses a file, a file-size limit, a work
+// tree that is missing or read-only, and a run killed half-way. Each run either does its job
+// or ends with the error report; the repacker's old archive survives every failure.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "dialogue_text.h"
+#include "game_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Progress(int n) {
+    std::string lines;
+    for (int d = 1; d <= n; ++d) lines += std::to_string(d) + "/" + std::to_string(n) + " Files imported\r\n";
+    return lines;
+}
+
+// Permission bits stop every user but root; the tests that rely on them say so and skip.
+bool RunningAsRoot() { return !TestingWindows() && geteuid() == 0; }
+
+const Bytes kArchive = MakeArchive({{"A.VOC", ToBytes("a")}});
+
+// A game directory with an old archive and a VOC list naming one file of 1000 bytes.
+struct RepackFixture {
+    GameDirectory game;
+    Bytes old = MakeArchive({{"OLD.VOC", ToBytes("old")}});
+    RepackFixture() {
+        game.Write("GLOBAL.BSA", old);
+        game.WriteText("GLOBAL/VOC/Files.txt", "A.VOC\r\n");
+        game.Write("GLOBAL/VOC/A.VOC", Bytes(1000, 'a'));
+    }
+};
+
+}  // namespace
+
+TEST(Fault, UnpackStopsWhereTheTreeCannotTakeAFile) {
+    struct Case {
+        std::string name;
+        std::function<void(const GameDirectory&)> setUp;
+        std::string kind;
+        std::string message;  // before the path
+        std::string path;
+        std::string after;  // after the path
+    };
+    const Case cases[] = {
+        {"the root is a file", [](const GameDirectory& g) { g.WriteText("GLOBAL", ""); }, "EFCreateError",
+         "Cannot create file ", "GLOBAL/SET", ""},
+        {"a type directory is a file", [](const GameDirectory& g) { g.WriteText("GLOBAL/VOC", ""); },
+         "EFCreateError", "Cannot create file ", "GLOBAL/VOC", ""},
+        {"an entry's file is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/VOC/A.VOC"); },
+         "EFCreateError", "Cannot create file ", "GLOBAL/VOC/A.VOC", ""},
+        {"the list is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/VOC/Files.txt"); },
+         "EInOutError", "Cannot append to file ", "GLOBAL/VOC/Files.txt", ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        GameDirectory game;
+        game.Write("GLOBAL.BSA", kArchive);
+        c.setUp(game);
+        RunResult run = game.Run("unpackbsa");
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", c.kind, c.message + game.Printed(c.path) + c.after))
+            << c.name;
+        EXPECT_EQ(game.Read("GLOBAL.BSA"), kArchive) << c.name;
+    }
+}
+
+TEST(Fault, UnpackIntoAReadOnlyTreeStopsWithTheReport) {
+    if (TestingWindows()) GTEST_SKIP() << "POSIX permission bits";
+    if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", kArchive);
+    fs::create_directories(game.path() / "GLOBAL/VOC");
+    fs::permissions(game.path() / "GLOBAL/VOC", fs::perms::owner_read | fs::perms::owner_exec);
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EFCreateError",
+                                             "Cannot create file " + game.Printed("GLOBAL/VOC/A.VOC")));
+}
+
+TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
+    if (TestingWindows()) GTEST_SKIP() << "the failed write comes from a POSIX file-size limit";
+    // Four hundred one-byte entries: every file fits in 4096 bytes (standard output too, which
+    // the limit also holds), but not the list, 11 bytes a line: its 373rd line fails.
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int i = 1000; i < 1400; ++i) entries.push_back({"F" + std::to_string(i) + ".VOC", ToBytes("v")});
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(entries));
+    RunResult run = game.Run("unpackbsa", "", {}, 4096);
+    std::string progress;
+    for (int d = 40; d <= 360; d += 40) {
+        std::string count = std::to_string(d) + "/400";
+        progress += std::string(7 - count.size(), ' ') + count + " Files extracted\r\n";
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kUnpackStart + progress +
+                           Report("unpackbsa", "EInOutError",
+                                  "Cannot append to file " + game.Printed("GLOBAL/VOC/Files.txt") + ": File too large"));
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/F1372.VOC"), "v");
+}
+
+TEST(Fault, RepackStoppedByTheFileSizeLimitKeepsTheOldArchive) {
+    if (TestingWindows()) GTEST_SKIP() << "the failed write comes from a POSIX file-size limit";
+    // The new archive is 2 + 10000 + 18 bytes: the limit falls in the data or in the directory.
+    // (It holds standard output as well, so it stays above what the run prints.)
+    struct Case {
+        std::uint64_t limit;
+        std::string progress;
+    };
+    const Case cases[] = {{1000, ""}, {10019, Progress(1)}};
+    for (const Case& c : cases) {
+        RepackFixture fixture;
+        fixture.game.Write("GLOBAL/VOC/A.VOC", Bytes(10000, 'a'));
+        RunResult run = fixture.game.Run("repackbsa", "", {}, c.limit);
+        EXPECT_EQ(run.status, 1) << c.limit;
+        EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC"}) + c.progress +
+                               Report("repackbsa", "EWriteError",
+                                      "Cannot write file " + fixture.game.Printed("GLOBAL.BSA.tmp") +
+                                          ": File too large"))
+            << c.limit;
+        EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old) << c.limit;
+        EXPECT_FALSE(fixture.game.Exists("GLOBAL.BSA.tmp")) << c.limit;
+    }
+}
+
+TEST(Fault, RepackStopsWhereItCannotCreateOrReadAFile) {
+    struct Case {
+        std::string name;
+        std::string directory;  // made where a file must be
+        std::string listReport;
+        std::string kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the list is a directory", "GLOBAL/VOC/Files.txt", "MIF-List not found!\r\nVOC-List found!\r\n",
+         "EFOpenError", "Cannot open file "},
+        {"the new archive's file is a directory", "GLOBAL.BSA.tmp", ListReport({"VOC"}), "EFCreateError",
+         "Cannot create file "},
+    };
+    for (const Case& c : cases) {
+        RepackFixture fixture;
+        fs::remove_all(fixture.game.path() / c.directory);
+        fs::create_directories(fixture.game.path() / c.directory);
+        RunResult run = fixture.game.Run("repackbsa");
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, kRepackStart + c.listReport +
+                               Report("repackbsa", c.kind, c.message + fixture.game.Printed(c.directory)))
+            << c.name;
+        EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old) << c.name;
+    }
+}
+
+TEST(Fault, RepackOverAnArchiveThatIsADirectoryLeavesNoTemporaryFile) {
+    GameDirectory game;
+    fs::create_directories(game.path() / "GLOBAL.BSA");
+    game.WriteText("GLOBAL/VOC/Files.txt", "A.VOC\r\n");
+    game.WriteText("GLOBAL/VOC/A.VOC", "a");
+    RunResult run = game.Run("repackbsa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC"}) + Progress(1) +
+                           Report("repackbsa", "EFCreateError", "Cannot create file " + game.Printed("GLOBAL.BSA")));
+    EXPECT_TRUE(fs::is_directory(game.path() / "GLOBAL.BSA"));
+    EXPECT_FALSE(game.Exists("GLOBAL.BSA.tmp"));
+}
+
+TEST(Fault, RepackIntoAReadOnlyGameDirectoryKeepsTheOldArchive) {
+    if (TestingWindows()) GTEST_SKIP() << "POSIX permission bits";
+    if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
+    RepackFixture fixture;
+    fixture.game.Run("repackbsa", "", {"--version"});  // copies the program in while it still can
+    fs::permissions(fixture.game.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    RunResult run = fixture.game.Run("repackbsa");
+    fs::permissions(fixture.game.path(), fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC"}) +
+                           Report("repackbsa", "EFCreateError",
+                                  "Cannot create file " + fixture.game.Printed("GLOBAL.BSA.tmp")));
+    EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old);
+}
+
+TEST(Fault, RepackWithoutAWorkTreeWritesAnEmptyArchive) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", kArchive);
+    RunResult run = game.Run("repackbsa");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kRepackStart + ListReport({}) + kClosing);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({}));
+}
+
+TEST(Fault, AKilledRepackLeavesTheOldArchive) {
+    if (TestingWindows()) GTEST_SKIP() << "a named pipe holds the run";
+    // Sixteen files of a mebibyte, then a named pipe no one writes to: the repacker writes the
+    // files into the new archive and then waits on the pipe until it is killed.
+    RepackFixture fixture;
+    GameDirectory& game = fixture.game;
+    std::string list;
+    for (int i = 0; i < 16; ++i) {
+        std::string name = "BIG" + std::to_string(i + 10) + ".VOC";
+        game.Write("GLOBAL/VOC/" + name, Bytes(1 << 20, static_cast<std::uint8_t>(i)));
+        list += name + "\r\n";
+    }
+    game.WriteText("GLOBAL/VOC/Files.txt", list + "PIPE.VOC\r\n");
+    ASSERT_EQ(mkfifo((game.path() / "GLOBAL/VOC/PIPE.VOC").c_str(), 0600), 0);
+
+    int pid = game.Start("repackbsa");
+    int status = 0;
+    while (!game.Exists("GLOBAL.BSA.tmp")) {
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the repacker ended before it was killed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, SIGKILL);
+    EXPECT_EQ(game.Finish(pid).status, 128 + SIGKILL);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), fixture.old);
+
+    // The next run writes over what the killed one left.
+    game.WriteText("GLOBAL/VOC/Files.txt", "A.VOC\r\n");
+    EXPECT_EQ(game.Run("repackbsa").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"A.VOC", Bytes(1000, 'a')}}));
+    EXPECT_FALSE(game.Exists("GLOBAL.BSA.tmp"));
+}
