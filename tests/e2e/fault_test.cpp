@@ -62,7 +62,9 @@ TEST(Fault, UnpackStopsWhereTheTreeCannotTakeAFile) {
         {"an entry's file is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/VOC/A.VOC"); },
          "EFCreateError", "Cannot create file ", "GLOBAL/VOC/A.VOC", ""},
         {"the list is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/VOC/Files.txt"); },
-         "EInOutError", "Cannot append to file ", "GLOBAL/VOC/Files.txt", ": Is a directory"},
+         "EInOutError", "Cannot append to file ", "GLOBAL/VOC/Files.txt",
+         // The system's text: Windows refuses to open a directory as a file with "access denied".
+         TestingWindows() ? ": Permission denied" : ": Is a directory"},
     };
     for (const Case& c : cases) {
         GameDirectory game;
@@ -138,15 +140,17 @@ TEST(Fault, RepackStopsWhereItCannotCreateOrReadAFile) {
     struct Case {
         std::string name;
         std::string directory;  // made where a file must be
+        std::string printed;    // its path as the report names it
         std::string listReport;
         std::string kind;
         std::string message;
     };
     const Case cases[] = {
-        {"the list is a directory", "GLOBAL/VOC/Files.txt", "MIF-List not found!\r\nVOC-List found!\r\n",
+        {"the list is a directory", "GLOBAL/VOC/Files.txt", RepackListPath("VOC"),
+         "MIF-List not found!\r\nVOC-List found!\r\n",
          "EFOpenError", "Cannot open file "},
-        {"the new archive's file is a directory", "GLOBAL.BSA.tmp", ListReport({"VOC"}), "EFCreateError",
-         "Cannot create file "},
+        {"the new archive's file is a directory", "GLOBAL.BSA.tmp", "GLOBAL.BSA.tmp", ListReport({"VOC"}),
+         "EFCreateError", "Cannot create file "},
     };
     for (const Case& c : cases) {
         RepackFixture fixture;
@@ -155,7 +159,7 @@ TEST(Fault, RepackStopsWhereItCannotCreateOrReadAFile) {
         RunResult run = fixture.game.Run("repackbsa");
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.out, kRepackStart + c.listReport +
-                               Report("repackbsa", c.kind, c.message + fixture.game.Printed(c.directory)))
+                               Report("repackbsa", c.kind, c.message + fixture.game.Printed(c.printed)))
             << c.name;
         EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old) << c.name;
     }

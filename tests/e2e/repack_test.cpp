@@ -12,13 +12,6 @@ std::string Progress(int n) {
     return lines;
 }
 
-// The path of a list as the repacker prints it. It reaches the lists through the root "Global",
-// and the Windows build prints that spelling; the Linux build, on a file system that tells case
-// apart, uses "GLOBAL" as everywhere else.
-std::string PrintedList(const GameDirectory& game, const std::string& type) {
-    return game.Printed((TestingWindows() ? "Global/" : "GLOBAL/") + type + "/Files.txt");
-}
-
 // A game directory holding an old archive that a failed run must leave alone.
 struct OldArchive {
     GameDirectory game;
@@ -107,13 +100,13 @@ TEST(Repack, FailuresLeaveTheOldArchiveIntact) {
         {"slash", "A.VOC\r\n../A.VOC\r\n",
          [](const GameDirectory& g) {
              return Report("repackbsa", "EInputError",
-                           "The list " + PrintedList(g, "VOC") +
+                           "The list " + g.Printed(RepackListPath("VOC")) +
                                " names \"../A.VOC\"; a list line must be a plain file name without \"/\" or \"\\\"");
          }},
         {"backslash", "SUB\\A.VOC\r\n",
          [](const GameDirectory& g) {
              return Report("repackbsa", "EInputError",
-                           "The list " + PrintedList(g, "VOC") +
+                           "The list " + g.Printed(RepackListPath("VOC")) +
                                " names \"SUB\\A.VOC\"; a list line must be a plain file name without \"/\" or \"\\\"");
          }},
     };

@@ -156,6 +156,10 @@ RunResult GameDirectory::Finish(int pid) const {
 
 bool TestingWindows() { return ExeSuffix() == ".exe"; }
 
+std::string RepackListPath(const std::string& type) {
+    return (TestingWindows() ? "Global/" : "GLOBAL/") + type + "/Files.txt";
+}
+
 std::string Report(const std::string& program, const std::string& kind, const std::string& message) {
     return ErrorReport(kind, program + ExeSuffix(), message);
 }

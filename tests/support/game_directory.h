@@ -56,6 +56,11 @@ private:
 // with "\\" and a drive, and its file system takes "Global" and "GLOBAL" for one directory.
 bool TestingWindows();
 
+// A list's path under the game directory as the repacker spells it ("GLOBAL/VOC/Files.txt"),
+// for Printed(). It reaches the lists through the root "Global", and the Windows build prints
+// that spelling; the Linux build, on a file system that tells case apart, uses "GLOBAL".
+std::string RepackListPath(const std::string& type);
+
 // The error report a program prints for a failure of the given kind and message.
 std::string Report(const std::string& program, const std::string& kind, const std::string& message);
 
