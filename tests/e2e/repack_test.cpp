@@ -2,6 +2,7 @@
 
 #include "dialogue_text.h"
 #include "game_directory.h"
+#include "old_archive.h"
 #include "scramble.h"
 
 namespace {
@@ -11,17 +12,6 @@ std::string Progress(int n) {
     for (int d = 1; d <= n; ++d) lines += std::to_string(d) + "/" + std::to_string(n) + " Files imported\r\n";
     return lines;
 }
-
-// A game directory holding an old archive that a failed run must leave alone.
-struct OldArchive {
-    GameDirectory game;
-    Bytes old = MakeArchive({{"OLD.VOC", ToBytes("old")}});
-    OldArchive() { game.Write("GLOBAL.BSA", old); }
-    void ExpectIntact() const {
-        EXPECT_EQ(game.Read("GLOBAL.BSA"), old);
-        EXPECT_FALSE(game.Exists("GLOBAL.BSA.tmp"));
-    }
-};
 
 }  // namespace
 

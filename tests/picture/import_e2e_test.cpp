@@ -10,6 +10,7 @@
 #include "archive.h"
 #include "dialogue_text.h"
 #include "game_directory.h"
+#include "old_archive.h"
 #include "picture.h"
 #include "picture_e2e.h"
 #include "platform.h"
@@ -54,17 +55,6 @@ Bytes StoredPalette(const std::vector<std::pair<int, Rgb>>& entries) {
     }
     return palette;
 }
-
-// A game directory holding an old archive that a failed run must leave alone.
-struct OldArchive {
-    GameDirectory game;
-    Bytes old = MakeArchive({{"OLD.VOC", ToBytes("old")}});
-    OldArchive() { game.Write("GLOBAL.BSA", old); }
-    void ExpectIntact() const {
-        EXPECT_EQ(game.Read("GLOBAL.BSA"), old);
-        EXPECT_FALSE(game.Exists("GLOBAL.BSA.tmp"));
-    }
-};
 
 RunResult Repack(const GameDirectory& game) { return game.Run("repackbsa", "\r\n\r\n"); }
 
