@@ -1,24 +1,5 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, and only those that are missing,
-# so running it again costs nothing. Needs root (or sudo) only when something is missing.
-set -eu
-
-packages="cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev
-qt6-base-dev xvfb xauth"
-
-missing=""
-for p in $packages; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-
-[ -z "$missing" ] && exit 0
-
-echo "Installing:$missing"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-# shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing
+# The Debian packages of the Linux build and its tests (the font editor's window included).
+exec sh "$(dirname "$0")/install-packages.sh" \
+    cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev \
+    qt6-base-dev xvfb xauth
