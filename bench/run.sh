@@ -82,3 +82,7 @@ if [ "$large_mib" -gt 0 ]; then
     row "repack" repack_large
     rm -rf "$game"
 fi
+
+echo
+echo "== pictures: decoding and mapping =="
+"$root/$build/bench/picture_bench"
