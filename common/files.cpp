@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Each file gets a buffer of its own size: the C library would otherwise ask the system for
+// the file's block size at the first read or write, one more call for every one of the many
+// small files the programs handle.
+constexpr std::size_t kReadBufferSize = 1 << 14;
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 
 }  // namespace
@@ -54,9 +58,10 @@ void WriteWholeFile(const std::string& path, const Bytes& bytes) {
     file.Close();
 }
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+InputFile::InputFile(const std::string& path) : path_(path), buffer_(kReadBufferSize) {
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) throw OpenError(path);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     // Some systems open a directory for reading and fail only at the first read.
     if (platform::FileSize(file_, size_) != 0) {
         std::fclose(file_);
@@ -83,10 +88,10 @@ void InputFile::ReadPadded(std::uint64_t offset, std::uint8_t* data, std::size_t
     std::fill(data + got, data + count, std::uint8_t{0});
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kWriteBufferSize) {
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) throw CreateError(path);
-    std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 OutputFile::~OutputFile() { Abandon(); }

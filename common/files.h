@@ -44,6 +44,7 @@ public:
 
 private:
     std::string path_;
+    std::vector<char> buffer_;
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
@@ -67,6 +68,7 @@ public:
 
 private:
     std::string path_;
+    std::vector<char> buffer_;
     std::FILE* file_ = nullptr;
 };
 

@@ -114,16 +114,17 @@ TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
 
 TEST(Fault, RepackStoppedByTheFileSizeLimitKeepsTheOldArchive) {
     if (TestingWindows()) GTEST_SKIP() << "the failed write comes from a POSIX file-size limit";
-    // The new archive is 2 + 10000 + 18 bytes: the limit falls in the data or in the directory.
-    // (It holds standard output as well, so it stays above what the run prints.)
+    // The new archive is 2 + 200000 + 18 bytes, more than the writer buffers: the limit falls in
+    // the data or in the directory. (It holds standard output as well, so it stays above what
+    // the run prints.)
     struct Case {
         std::uint64_t limit;
         std::string progress;
     };
-    const Case cases[] = {{1000, ""}, {10019, Progress(1)}};
+    const Case cases[] = {{1000, ""}, {200019, Progress(1)}};
     for (const Case& c : cases) {
         RepackFixture fixture;
-        fixture.game.Write("GLOBAL/VOC/A.VOC", Bytes(10000, 'a'));
+        fixture.game.Write("GLOBAL/VOC/A.VOC", Bytes(200000, 'a'));
         RunResult run = fixture.game.Run("repackbsa", "", {}, c.limit);
         EXPECT_EQ(run.status, 1) << c.limit;
         EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC"}) + c.progress +
