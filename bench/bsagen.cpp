@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "archive_builder.h"
 #include "files.h"
 #include "scramble.h"
 
@@ -28,28 +29,6 @@ public:
 
 private:
     std::uint64_t state_ = 0x5A4E52494Eull;
-};
-
-// Streams entries into the archive and writes the directory at the end.
-class ArchiveWriter {
-public:
-    ArchiveWriter(const std::string& path, std::uint16_t count) : out_(path) {
-        Bytes head;
-        AppendU16(head, count);
-        out_.Write(head);
-    }
-    void Add(const std::string& name, const Bytes& data) {
-        out_.Write(data);
-        entries_.push_back({name, static_cast<std::uint32_t>(data.size())});
-    }
-    void Finish() {
-        out_.Write(EncodeDirectory(entries_));
-        out_.Close();
-    }
-
-private:
-    OutputFile out_;
-    std::vector<entry> entries_;
 };
 
 Bytes Noise(Random& random, std::size_t size) {
@@ -122,7 +101,7 @@ void Sample(const std::string& dir) {
     for (const char* type : kPlainTypes) entries.push_back({std::string("SAMPLE.") + type, Noise(random, 200)});
     // In name order, as the repacker writes them, so a round trip gives the same archive.
     std::sort(entries.begin(), entries.end());
-    ArchiveWriter archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(entries.size()));
+    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(entries.size()));
     for (const auto& [name, data] : entries) archive.Add(name, data);
     archive.Finish();
 }
@@ -144,7 +123,7 @@ std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsi
 
 void Workload(const std::string& dir, unsigned count, unsigned scale) {
     Random random;
-    ArchiveWriter archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
+    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
     for (unsigned i = 0; i < count; ++i) {
         auto [name, data] = WorkloadEntry(random, i, scale);
         archive.Add(name, data);
@@ -156,7 +135,7 @@ void Large(const std::string& dir, unsigned mebibytes) {
     constexpr unsigned kEntryMiB = 64;
     unsigned count = (mebibytes + kEntryMiB - 1) / kEntryMiB;
     Random random;
-    ArchiveWriter archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
+    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
     for (unsigned i = 0; i < count; ++i) {
         archive.Add("BIG" + std::to_string(i) + ".VOC", Noise(random, std::size_t{kEntryMiB} << 20));
     }

@@ -23,13 +23,14 @@ bool PictureImporter::Import(ArchiveBuilder& archive, const std::string& masterL
     // A ".MET" beside an IMG picture says that it stands for a headed entry.
     std::string metPath = tree_.MasterLineFile(ReplaceExtension(masterLine, ".MET"));
     bool headed = code == kImg && PathExists(metPath);
-    archive.Add(name, headed ? Headed(picture, masterLine, path) : Headerless(picture));
+    archive.Add(name, headed ? Headed(picture, masterLine, path, metPath) : Headerless(picture));
     return true;
 }
 
 Bytes PictureImporter::Headerless(const PngPicture& picture) const { return MapPicture(picture, BuiltInPalette); }
 
-Bytes PictureImporter::Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path) {
+Bytes PictureImporter::Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path,
+                              const std::string& metPath) {
     if (picture.width() > kMaxHeaderSide || picture.height() > kMaxHeaderSide) {
         throw InputError("The picture " + path + " is " + std::to_string(picture.width()) + " x " +
                          std::to_string(picture.height()) +
@@ -37,7 +38,7 @@ Bytes PictureImporter::Headed(const PngPicture& picture, const std::string& mast
     }
     custom_ = false;
     ImageHeader header;
-    ParseMetFile(ReadFileStart(tree_.MasterLineFile(ReplaceExtension(masterLine, ".MET")), 6), header);
+    ParseMetFile(ReadFileStart(metPath, 6), header);
     header.width = static_cast<std::uint16_t>(picture.width());
     header.height = static_cast<std::uint16_t>(picture.height());
     header.length = static_cast<std::uint16_t>(std::uint64_t{picture.width()} * picture.height());

@@ -21,7 +21,8 @@ public:
 
 private:
     Bytes Headerless(const PngPicture& picture) const;
-    Bytes Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path);
+    Bytes Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path,
+                 const std::string& metPath);
 
     const WorkTree& tree_;
     // The palette of headed pictures that bring their own. It lives for the run: it is stored
