@@ -5,7 +5,7 @@
 set -eu
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-pngsuite=$here/../../shared/testdata/pngsuite
+pngsuite=$here/../tests/data/pngsuite
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
