@@ -89,6 +89,12 @@ void InputFile::ReadPadded(std::uint64_t offset, std::uint8_t* data, std::size_t
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kWriteBufferSize) {
+    // An existing file is removed and created anew rather than truncated, as archivers do:
+    // ext4 flushes a truncated file's data when it is closed (its guard for programs that
+    // rewrite files in place), which makes unpacking over a tree several times slower; and a
+    // hard link to another file is no longer written through. Should the removal fail, the
+    // create fails too and reports it.
+    platform::RemoveFile(path);
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) throw CreateError(path);
     std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());

@@ -50,7 +50,7 @@ private:
     std::uint64_t position_ = 0;
 };
 
-// A file created (or replaced) for writing; every write is checked.
+// A file created for writing (an existing one is removed first); every write is checked.
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);

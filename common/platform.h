@@ -33,6 +33,9 @@ int FileSize(std::FILE* file, std::uint64_t& size);
 // Pushes a file's written data to the device; returns 0 or the error number.
 int SyncFile(std::FILE* file);
 
+// Deletes the file at path (never a directory); returns 0 or the error number.
+int RemoveFile(const std::string& path);
+
 // Puts the file at from in the place of the file at to, replacing it; returns 0 or the error number.
 int ReplaceFile(const std::string& from, const std::string& to);
 

@@ -83,6 +83,11 @@ int FileSize(std::FILE* file, std::uint64_t& size) {
 
 int SyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0 ? 0 : errno; }
 
+int RemoveFile(const std::string& path) {
+    if (DeleteFileW(Wide(path).c_str())) return 0;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
+}
+
 // rename refuses to replace an existing file on Windows; MoveFileEx does it in one step, and
 // with write-through returns only once the move is on the disk.
 int ReplaceFile(const std::string& from, const std::string& to) {

@@ -150,6 +150,25 @@ TEST(Unpack, RunningTwiceGivesTheSameListsAndKeepsOtherFiles) {
     EXPECT_EQ(game.ReadText("GLOBAL/VOC/MINE.TXT"), "kept");
 }
 
+TEST(Unpack, UnpackingAgainReplacesEveryFileAndNeverWritesThroughALink) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(kEntries));
+    game.Run("unpackbsa");
+    // A modder's copy made as a hard link must keep its bytes when the tree is written again.
+    std::filesystem::create_hard_link(game.path() / "GLOBAL/VOC/B.VOC", game.path() / "MYCOPY.VOC");
+    const Bytes newVoc = ToBytes("new voice");
+    game.Write("GLOBAL.BSA", MakeArchive({{"B.VOC", newVoc}, {"A.INF", Scrambled(kInfClear)}}));
+    RunResult run = game.Run("unpackbsa");
+    EXPECT_EQ(run.out, kUnpackStart + "1/2 Files extracted\r\n2/2 Files extracted\r\n" + kClosing);
+    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), newVoc);
+    EXPECT_EQ(game.Read("MYCOPY.VOC"), kVoc);
+    EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear);
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "B.VOC\r\n");
+    // Files of entries no longer in the archive stay; only the lists say what goes back.
+    EXPECT_EQ(game.Read("GLOBAL/IMG/E.IMG"), kOddImg);
+    EXPECT_FALSE(game.Exists("GLOBAL/IMG/Files.txt"));
+}
+
 TEST(Unpack, UnknownTypesAreExtractedRawWithAWarning) {
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive({{"A.XYZ", ToBytes("a")}, {"NODOT", ToBytes("n")}, {"B.xyz", ToBytes("b")}}));
