@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "archive.h"
 #include "failure.h"
 #include "fuzz_entries.h"
 #include "scratch_directory.h"
@@ -10,30 +9,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A short archive unpacks with its missing bytes written as zeros, so a few bytes can ask for
-// gigabytes. Inputs asking for more than this many missing bytes are not run.
-constexpr std::uint64_t kMaxMissingBytes = std::uint64_t{1} << 20;
-
-bool AsksForTooMuch(FuzzInput archive) {
-    if (archive.size() < kCountSize) return false;
-    std::uint16_t count = ReadU16(archive.data());
-    if (!DirectoryFits(count, archive.size())) return false;
-    std::uint64_t total = kCountSize + kRecordSize * count;
-    for (const entry& item : ParseDirectory(archive.subspan(DirectoryOffset(count, archive.size())))) {
-        total += item.size;
-    }
-    return total > archive.size() + kMaxMissingBytes;
-}
-
-}  // namespace
-
 void FuzzUnpack(FuzzInput input) {
     if (input.empty()) return;
     bool raw = (input[0] & 1) != 0;
     FuzzInput archive = input.subspan(1);
-    if (AsksForTooMuch(archive)) return;
 
     const ScratchDirectory& scratch = ScratchDirectory::Fresh();
     WriteFuzzFile(scratch.game() / "GLOBAL.BSA", archive.data(), archive.size());
@@ -58,6 +37,12 @@ void FuzzUnpack(FuzzInput input) {
     if (fs::exists(scratch.game() / "GLOBAL")) {
         for (const auto& item : fs::recursive_directory_iterator(scratch.game() / "GLOBAL")) {
             FuzzCheck(item.is_regular_file() || item.is_directory(), "the tree holds files and directories only");
+            // An entry written as stored never holds more than the archive does, whatever its
+            // directory claims.
+            std::string extension = item.path().extension().string();
+            if (item.is_regular_file() && extension != ".PNG" && item.path().filename() != "Files.txt") {
+                FuzzCheck(item.file_size() <= archive.size(), "no entry file is larger than the archive");
+            }
         }
     }
 }

@@ -6,8 +6,9 @@
 
 namespace {
 
-// Writes the picture of width x height indices starting at offset in the archive; the bytes
-// past the archive's end read as zeros.
+// Writes the picture of width x height indices starting at offset in the archive. Only a
+// fixed-size picture can reach past the archive's end (by at most its own small size); those
+// bytes read as zeros.
 void ExportIndices(const EntryJob& job, std::uint64_t offset, PictureSize size, const ColourTable& colours) {
     Bytes indices(std::size_t{size.width} * size.height);
     job.archive.ReadPadded(offset, indices.data(), indices.size());
@@ -24,7 +25,8 @@ bool Convertible(PictureSize size) {
 
 bool ExportSet(const EntryJob& job) {
     PictureSize size{kSetWidth, SetHeight(job.item.size)};
-    if (!Convertible(size)) return false;
+    // A strip cut short by the end of the archive is carried as far as it goes.
+    if (job.IsCut() || !Convertible(size)) return false;
     ExportIndices(job, job.start, size, BuiltInColours());
     return true;
 }
@@ -34,6 +36,10 @@ bool ExportImg(const EntryJob& job) {
     job.archive.ReadPadded(job.start, headerBytes.data(), headerBytes.size());
     ImgClass found = ClassifyImg(job.item.name, job.item.size, headerBytes);
     if (found.layout == ImgLayout::kNotPicture || !Convertible(found.size)) return false;
+    // A picture whose bytes are cut short by the end of the archive is carried as far as it
+    // goes; only the fixed-size pictures, which never depended on their entry's size, are
+    // still shown whole.
+    if (found.layout != ImgLayout::kFixed && job.IsCut()) return false;
 
     switch (found.layout) {
         case ImgLayout::kSquare64:

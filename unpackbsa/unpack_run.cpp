@@ -57,10 +57,17 @@ void PrepareTree(const WorkTree& tree) {
 
 void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, std::uint64_t fileSize) {
     std::uint64_t expected = kCountSize + kRecordSize * entries.size();
-    for (const entry& item : entries) expected += item.size;
+    std::uint64_t start = kCountSize;
+    std::size_t cut = 0;
+    for (const entry& item : entries) {
+        expected += item.size;
+        start += item.size;
+        if (start > fileSize) ++cut;
+    }
     if (expected > fileSize) {
         dialogue.WriteLine("WARNING: GLOBAL.BSA is " + std::to_string(expected - fileSize) +
-                           " bytes shorter than its directory says; the missing bytes are written as zeros.");
+                           " bytes shorter than its directory says; " +
+                           (cut == 1 ? "1 entry is" : std::to_string(cut) + " entries are") + " cut short.");
     }
 }
 

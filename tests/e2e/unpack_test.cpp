@@ -96,25 +96,49 @@ TEST(Unpack, DamagedArchivesAreNamedAndCreateNothing) {
     }
 }
 
-TEST(Unpack, ShortArchiveWarnsAndFillsWithZeros) {
-    // The directory says 10 + 40 bytes of data; the file holds 6 before its directory.
-    Bytes archive = {2, 0};
+TEST(Unpack, ShortArchiveWarnsAndCutsTheEntriesAtItsEnd) {
+    // The directory says 10 + 60 + 5 bytes of data; the file holds 6 before its directory.
+    Bytes archive = {3, 0};
     for (char c : std::string("ABCDEF")) archive.push_back(static_cast<std::uint8_t>(c));
-    Bytes records = MakeArchive({{"A.VOC", Bytes(10)}, {"B.VOC", Bytes(40)}});
-    archive.insert(archive.end(), records.end() - 36, records.end());
+    Bytes records = MakeArchive({{"A.VOC", Bytes(10)}, {"B.VOC", Bytes(60)}, {"C.VOC", Bytes(5)}});
+    archive.insert(archive.end(), records.end() - 54, records.end());
     GameDirectory game;
     game.Write("GLOBAL.BSA", archive);
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.out, kUnpackStart +
-                           "WARNING: GLOBAL.BSA is 44 bytes shorter than its directory says; "
-                           "the missing bytes are written as zeros.\r\n"
-                           "1/2 Files extracted\r\n2/2 Files extracted\r\n" + kClosing);
-    // Each entry takes the bytes its offset gives, as far as the file goes, then zeros.
-    Bytes expectedA(archive.begin() + 2, archive.begin() + 12);
-    Bytes expectedB(archive.begin() + 12, archive.end());
-    expectedB.resize(40, 0);
-    EXPECT_EQ(game.Read("GLOBAL/VOC/A.VOC"), expectedA);
-    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), expectedB);
+                           "WARNING: GLOBAL.BSA is 69 bytes shorter than its directory says; "
+                           "2 entries are cut short.\r\n"
+                           "1/3 Files extracted\r\n2/3 Files extracted\r\n3/3 Files extracted\r\n" + kClosing);
+    // Each entry takes the bytes its offset gives (here the directory's), as far as the file
+    // goes; one that starts past the end is an empty file, still listed.
+    EXPECT_EQ(game.Read("GLOBAL/VOC/A.VOC"), Bytes(archive.begin() + 2, archive.begin() + 12));
+    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), Bytes(archive.begin() + 12, archive.end()));
+    EXPECT_EQ(game.Read("GLOBAL/VOC/C.VOC"), Bytes{});
+    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "A.VOC\r\nB.VOC\r\nC.VOC\r\n");
+}
+
+TEST(Unpack, ADirectoryClaimingGigabytesWritesNoMoreThanTheFileHolds) {
+    // A few kilobytes whose directory claims three entries of nearly 4 GiB each. The run is
+    // capped at 1 MB of file size, so writing what the directory claims would end in the error
+    // report rather than fill the disk.
+    Bytes archive = MakeArchive({{"A.VOC", Bytes(3000, 1)}, {"B.IMG", Bytes(100, 2)}, {"C.SET", Bytes(64, 3)}});
+    for (std::size_t record = 0; record < 3; ++record) {
+        std::size_t size = archive.size() - 18 * (3 - record) + 14;
+        archive[size] = 0xF0;
+        archive[size + 1] = archive[size + 2] = archive[size + 3] = 0xFF;
+    }
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", archive);
+    RunResult run = game.Run("unpackbsa", "", {}, 1000000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kUnpackStart + "WARNING: GLOBAL.BSA is 12884898676 bytes shorter than its directory says; "
+                                      "3 entries are cut short.\r\n"
+                                      "1/3 Files extracted\r\n2/3 Files extracted\r\n3/3 Files extracted\r\n" +
+                           kClosing);
+    EXPECT_EQ(game.Read("GLOBAL/VOC/A.VOC"), Bytes(archive.begin() + 2, archive.end()));
+    EXPECT_EQ(game.Read("GLOBAL/IMG/B.IMG"), Bytes{});
+    EXPECT_EQ(game.Read("GLOBAL/SET/C.SET"), Bytes{});
+    EXPECT_EQ(game.ReadText("GLOBAL/SET/Files.txt"), "C.SET\r\n");
 }
 
 TEST(Unpack, EmptyArchiveMakesTheDirectoriesOnly) {

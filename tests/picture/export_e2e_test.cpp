@@ -115,3 +115,27 @@ TEST(PictureExport, PaletteBeforePictureBeforeHeader) {
     EXPECT_EQ(game.Read("GLOBAL/IMG/P.PAL"), Bytes(768, 5));
     EXPECT_FALSE(game.Exists("GLOBAL/IMG/P.MET"));
 }
+
+// In an archive shorter than its directory says, a picture cut short by the end of the file is
+// carried as far as it goes; a fixed-size picture is still shown whole, with zeros (transparent)
+// for the bytes past the end.
+TEST(PictureExport, PicturesCutShortByTheEndOfTheArchive) {
+    const Bytes set = Sequence(128, 3);
+    const Bytes headed = Concat({Header(0, 0, 10, 10, 0, 100), Sequence(100, 4)});
+    Bytes archive = MakeArchive({{"S.SET", set}, {"H.IMG", headed}, {"CITY.IMG", Bytes(176, 9)}});
+    // Keep the strip and 50 bytes of the headed picture; the directory stays at the end.
+    archive.erase(archive.begin() + 2 + 128 + 50, archive.end() - 3 * 18);
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", archive);
+    RunResult run = game.Run("unpackbsa", "\r\n");
+    EXPECT_EQ(run.out, kUnpackStart +
+                           "WARNING: GLOBAL.BSA is 238 bytes shorter than its directory says; 2 entries are cut short.\r\n" +
+                           Progress(3, " Files extracted") + kClosing);
+    EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "H.IMG\r\nCITY.PNG\r\n");
+    EXPECT_EQ(game.Read("GLOBAL/IMG/H.IMG"), Slice(archive, 130, archive.size() - 130));
+    EXPECT_FALSE(game.Exists("GLOBAL/IMG/H.MET"));
+    const std::vector<std::uint32_t> builtIn = BuiltInValues();
+    auto picture = [&game](const std::string& name) { return PixelText(PngPicture::Load((game.path() / name).string())); };
+    EXPECT_EQ(picture("GLOBAL/SET/S.PNG"), IndexText(set, 64, 2, builtIn));
+    EXPECT_EQ(picture("GLOBAL/IMG/CITY.PNG"), IndexText(Bytes(176, 0), 16, 11, builtIn));
+}
