@@ -1,6 +1,8 @@
 #include "font_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -14,19 +16,38 @@ HeightTooLargeError::HeightTooLargeError(const std::string& path, unsigned heigh
       path_(path),
       height_(height) {}
 
+FileWriteError::FileWriteError(const std::string& path, int error)
+    : std::runtime_error("Cannot write file " + path + ": " + std::strerror(error != 0 ? error : EIO) +
+                         ". The font file may be incomplete.") {}
+
 namespace {
 
-bool IsDirectory(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
+// The path for the file system: on Windows the UTF-8 text becomes the wide-character name.
+std::filesystem::path FileSystemPath(const std::string& path) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+    return std::filesystem::path(path);
+#endif
 }
 
 // fopen() opens a directory for reading on POSIX; the font file is a regular file or nothing.
+// mode is "rb" or "r+b".
 std::FILE* OpenExisting(const std::string& path, const char* mode) {
-    if (path.empty() || IsDirectory(path)) {
+    if (path.empty()) {
         return nullptr;
     }
-    return std::fopen(path.c_str(), mode);
+    const std::filesystem::path name = FileSystemPath(path);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) {
+        return nullptr;
+    }
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::strlen(mode));
+    return _wfopen(name.c_str(), wideMode.c_str());
+#else
+    return std::fopen(name.c_str(), mode);
+#endif
 }
 
 struct FileCloser {
@@ -92,10 +113,19 @@ void Save(const FontFile& font, const std::string& path) {
     if (raw == nullptr) {
         throw FileOpenError(path);
     }
-    std::unique_ptr<std::FILE, FileCloser> file(raw);
-    std::string bytes = Encode(font);
-    std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), raw);
-    (void)written;  // writes are not tested for length
+    // Every step is checked: the bytes reach the file only at the flush or the close, so a full
+    // disk may show at either. The first failure's error number is the one reported.
+    const std::string bytes = Encode(font);
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size() && std::fflush(raw) == 0;
+    int error = errno;
+    if (std::fclose(raw) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        throw FileWriteError(path, error);
+    }
 }
 
 }  // namespace fontedit

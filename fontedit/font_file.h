@@ -1,4 +1,6 @@
-// The font file and the editor's in-memory model of it.
+// The font file and the editor's in-memory model of it. Paths are UTF-8 on Windows, where files are
+// opened through the wide-character API so that any name works; elsewhere they are the file
+// system's bytes.
 #pragma once
 
 #include <array>
@@ -55,6 +57,14 @@ private:
     unsigned height_;
 };
 
+// Writing the font failed part-way (a full disk, a file-size limit, a vanished drive). what() is
+// "Cannot write file " + path + ": " + the system's text for the error + ". The font file may be
+// incomplete.": the bytes before the failure may already be in the file.
+class FileWriteError : public std::runtime_error {
+public:
+    FileWriteError(const std::string& path, int error);
+};
+
 // Load(path): clears `font`, then reads the height byte, the 94 widths and every glyph's H rows.
 // A file that ends early leaves the fields not read at 0. Throws FileOpenError when the file cannot
 // be opened for reading, HeightTooLargeError (with `font` left cleared) when H > 32.
@@ -62,7 +72,8 @@ void Load(FontFile& font, const std::string& path);
 
 // Save(path): opens the existing file for reading and writing (never created, never truncated) and
 // writes the first 95 + 188 * H bytes at its start; a longer file keeps its tail, a shorter one
-// grows. Throws FileOpenError when the file cannot be opened so; nothing is written then.
+// grows. Throws FileOpenError when the file cannot be opened so (nothing is written then), and
+// FileWriteError when the write, the flush or the close fails.
 void Save(const FontFile& font, const std::string& path);
 
 // The bytes Save writes: exactly FileSize(font.height) of them.

@@ -1,8 +1,9 @@
 #include "message_box.h"
 
+#include "editor.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace fontedit {
 
@@ -26,34 +27,12 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     return previous;
 }
 
-QString ProgramTitle(const QString& programFilePath) {
-    QString name = programFilePath;
-    // The name without its directory, whichever separator the path uses.
-    qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    name = name.mid(slash + 1);
-    qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0) {
-        name.truncate(dot);
-    }
-    if (name.size() > 1) {
-        name = name.left(1) + name.mid(1).toLower();
-    }
-    return name;
-}
-
 QString ProgramTitle() {
     QString path = QCoreApplication::applicationFilePath();
     if (path.isEmpty() && !QCoreApplication::arguments().isEmpty()) {
         path = QCoreApplication::arguments().first();
     }
-    return ProgramTitle(path);
-}
-
-QString WithPeriod(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        return message + u'.';
-    }
-    return message;
+    return QString::fromStdString(ProgramTitle(path.toStdString()));
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QWidget* parent) {
@@ -62,10 +41,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QW
     return box;
 }
 
-void ShowErrorBox(const QString& message) {
+void ShowErrorBox(const std::string& message) {
     MessageBoxRequest request;
     request.caption = ProgramTitle();
-    request.text = WithPeriod(message);
+    request.text = QString::fromStdString(message);
     // A copy, so a handler that replaces itself while running stays alive.
     MessageBoxHandler handler = CurrentHandler();
     handler(request);

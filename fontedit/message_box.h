@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -14,7 +15,7 @@ namespace fontedit {
 // What one error box shows.
 struct MessageBoxRequest {
     QString caption;  // the program's title
-    QString text;     // the message, after the "." rule
+    QString text;     // the message
     QMessageBox::Icon icon = QMessageBox::Critical;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
@@ -25,23 +26,14 @@ using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
 // default, which builds the box with MakeMessageBox and runs it modally.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// The program's title from the program file's path: the name without its directory, cut before its
-// first dot, its first character unchanged and the others in lower case ("C:\\Tools\\FONTEDIT.EXE"
-// gives "Fontedit").
-QString ProgramTitle(const QString& programFilePath);
-
-// The title of the running program (QCoreApplication::applicationFilePath()).
+// The title of the running program (ProgramTitle of QCoreApplication::applicationFilePath()).
 QString ProgramTitle();
-
-// The exception message rule: "." is added when the last character's code is greater than that of
-// "." (so not after a space, "-" or "."), and not to an empty text.
-QString WithPeriod(const QString& message);
 
 // The box the default handler shows for a request (not yet executed).
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QWidget* parent = nullptr);
 
-// Shows an error message as the platform's exception box: caption ProgramTitle(), text
-// WithPeriod(message), critical (stop) icon, an OK button. Returns when the box is closed.
-void ShowErrorBox(const QString& message);
+// Shows an editor message (UTF-8, as the editor model words it) as the platform's exception box:
+// caption ProgramTitle(), critical (stop) icon, an OK button. Returns when the box is closed.
+void ShowErrorBox(const std::string& message);
 
 }  // namespace fontedit

@@ -1,7 +1,7 @@
-// The editor window, with the form designer's names.
+// The editor's Qt window, with the form designer's names: a view of the editor model.
 #pragma once
 
-#include "font_file.h"
+#include "editor.h"
 #include "timage.h"
 
 #include <QPushButton>
@@ -9,46 +9,38 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // The window's fixed design.
-    static constexpr int kLeft = 312;
-    static constexpr int kTop = 393;
-    static constexpr int kOuterWidth = 770;   // frame and caption included
-    static constexpr int kOuterHeight = 292;
-
     // Builds the window and its controls, then runs FormCreate, all before the window is shown.
     // `path` is the first command-line argument (empty when there was none).
     explicit TForm1(const QString& path, QWidget* parent = nullptr);
 
+    // What the editor does and holds: the font, the selection, both images.
+    fontedit::Editor editor;
+
     // Controls.
-    TImage* Image1;      // overview, 8,8 512 x 241
-    TImage* Image2;      // zoom, 536,56 128 x 192
-    QSlider* TrackBar1;  // width slider, 528,8 225 x 45
-    QPushButton* Button1;  // "Save Font", 672,56 81 x 193
+    TImage* Image1;        // overview
+    TImage* Image2;        // zoom
+    QSlider* TrackBar1;    // the selected glyph's width
+    QPushButton* Button1;  // "Save Font"
 
-    // Window state.
-    fontedit::FontFile fontFile;  // the font being edited
-    int selected = -1;            // selected glyph, -1 when none
-    QString path;                 // the first command-line argument
-    bool loaded = false;          // Load succeeded; Save is refused otherwise
-
-    // Handlers.
+    // Handlers: each passes the event to the editor, then shows what it says.
     void FormCreate();
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void Image2MouseDown(Qt::MouseButton button, int x, int y);
     void TrackBar1Change();
     void Button1Click();
 
-    // Paints both images in full: overview, then zoom, black on white.
-    void Redraw();
-
 protected:
     bool event(QEvent* event) override;
 
 private:
+    void ShowEditor();
+    static void Report(const std::string& message);
     void OnTrackBarAction(int action);
     void FitOuterSize();
 

@@ -1,5 +1,7 @@
-// The editor window, driven through its widgets on the offscreen platform.
-#include "font_file.h"
+// The Qt window as a view of the editor model, driven through its widgets on the offscreen platform:
+// its design, that its events reach the model, that it shows the model's images, and its boxes.
+// What the model then does is tested without a window (editor_test.cpp).
+#include "editor.h"
 #include "message_box.h"
 #include "sample_font.h"
 #include "tform1.h"
@@ -7,11 +9,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
-#include <QWheelEvent>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <fstream>
 #include <iterator>
@@ -23,9 +24,6 @@ using namespace fontedit;
 
 namespace {
 
-constexpr QRgb kBlack = 0xFF000000u;
-constexpr QRgb kWhite = 0xFFFFFFFFu;
-
 std::string ReadAll(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -36,7 +34,7 @@ void WriteAll(const QString& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A font of height h with recognisable rows: glyph g row k holds a pattern of g and k.
+// A font of height h with recognisable rows and widths 1 ... 16.
 FontFile PatternFont(unsigned h) {
     FontFile font;
     font.height = static_cast<std::uint8_t>(h);
@@ -78,9 +76,25 @@ private:
         QApplication::sendEvent(widget, &release);
     }
 
-    // The screen pixel of the image control as the widget paints it.
-    static QRgb Shown(TImage* image, int x, int y) {
-        return image->grab().toImage().pixel(x, y);
+    // What the image control shows on screen, as the model's 0xFFRRGGBB pixels.
+    static std::vector<std::uint32_t> Shown(TImage* image) {
+        const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                pixels.push_back(shown.pixel(x, y));
+            }
+        }
+        return pixels;
+    }
+
+    void ExpectBox(const QString& text) {
+        QCOMPARE(boxes_.size(), std::size_t{1});
+        QCOMPARE(boxes_[0].caption, ProgramTitle());
+        QCOMPARE(boxes_[0].text, text);
+        QCOMPARE(boxes_[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        boxes_.clear();
     }
 
 private slots:
@@ -91,21 +105,8 @@ private slots:
     void cleanupTestCase() { SetMessageBoxHandler(previous_); }
     void init() { boxes_.clear(); }
 
-    void programTitleAndPeriodRule() {
-        QCOMPARE(ProgramTitle("C:\\Games\\Zerin\\FONTEDIT.EXE"), QString("Fontedit"));
-        QCOMPARE(ProgramTitle("/usr/local/bin/fontedit"), QString("fontedit"));
-        QCOMPARE(ProgramTitle("/opt/FontEdit.Debug.x86"), QString("Fontedit"));
-        QCOMPARE(ProgramTitle("fontEDIT"), QString("fontedit"));
-        QCOMPARE(ProgramTitle("/x/.hidden"), QString());
-        QCOMPARE(ProgramTitle(), ProgramTitle(QCoreApplication::applicationFilePath()));
+    void programTitleOfTheRunningProgram() {
         QCOMPARE(ProgramTitle(), QString("fontedit_window_test"));
-
-        QCOMPARE(WithPeriod("Cannot open file "), QString("Cannot open file "));
-        QCOMPARE(WithPeriod("Cannot open file a.fnt"), QString("Cannot open file a.fnt."));
-        QCOMPARE(WithPeriod("Cannot open file a."), QString("Cannot open file a."));
-        QCOMPARE(WithPeriod("Cannot open file a-"), QString("Cannot open file a-"));
-        QCOMPARE(WithPeriod("Cannot open file dir/"), QString("Cannot open file dir/."));
-        QCOMPARE(WithPeriod(""), QString());
     }
 
     void defaultBoxIsCriticalWithOk() {
@@ -164,163 +165,68 @@ private slots:
         QCOMPARE(form.Image2->focusPolicy(), Qt::NoFocus);
     }
 
-    void startDrawsOverviewAndEmptyZoom() {
-        const FontFile font = PatternFont(12);
-        TForm1 form(WriteFont("start.fnt", font));
+    void imagesShowTheModelsSurfaces() {
+        FontFile font = PatternFont(12);
+        font.widths[5] = 7;
+        font.rows[5][0] = 0xFFFF;
+        TForm1 form(WriteFont("shown.fnt", font));
         QVERIFY(boxes_.empty());
-        QVERIFY(form.loaded);
-        QCOMPARE(form.selected, -1);
-        QVERIFY(form.fontFile == font);
-        QVERIFY(form.Image1->HasPicture());
-        QCOMPARE(form.Image1->Picture().size(), QSize(512, 241));
-        QCOMPARE(form.Image2->Picture().size(), QSize(128, 192));
-        for (int y = 0; y < 192; ++y) {
-            for (int x = 0; x < 128; ++x) {
-                QCOMPARE(form.Image2->Pixel(x, y), kWhite);
-            }
-        }
-    }
-
-    void overviewPixels() {
-        const FontFile font = PatternFont(12);
-        TForm1 form(WriteFont("overview.fnt", font));
-        const int h = 12;
-        for (int y = 0; y < 241; ++y) {
-            for (int x = 0; x < 512; ++x) {
-                const int i = x / 16, c = x % 16;
-                const int j = y / h, k = y % h;
-                const int g = j * 32 + i;
-                const bool ink = j < 3 && g < kGlyphCount && (font.rows[g][k] & ColumnMask(c));
-                // All 16 columns, whatever the width; cells 94, 95 and everything below row 3 white.
-                QCOMPARE(form.Image1->Pixel(x, y), ink ? kBlack : kWhite);
-            }
-        }
-        // What the widget shows is its retained surface.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), form.Image1->Picture().size());
-        QVERIFY(shown == form.Image1->Picture());
+        QCOMPARE(Shown(form.Image1), form.editor.image1().pixels);
+        QCOMPARE(Shown(form.Image2), form.editor.image2().pixels);
+        // After a click each shows the model's new drawing.
+        Click(form.Image1, 5 * 16, 0);
+        QCOMPARE(form.editor.selected(), 5);
+        QCOMPARE(Shown(form.Image1), form.editor.image1().pixels);
+        QCOMPARE(Shown(form.Image2), form.editor.image2().pixels);
+        QCOMPARE(form.Image2->Picture().pixel(55, 0), kBlack);  // row 0 is full, its width 7
+        QCOMPARE(form.Image2->Picture().pixel(56, 0), kWhite);
     }
 
-    void overviewClicksSelect() {
+    void overviewPressesReachTheModel() {
         TForm1 form(WriteFont("clicks.fnt", PatternFont(12)));
-        struct Case { int x, y, g; };
-        const Case cases[] = {{0, 0, 0},      {15, 11, 0},    {16, 0, 1},       {511, 0, 31},   {0, 12, 32},
-                              {100, 20, 38},  {0, 24, 64},    {479, 35, 93},    {3 * 16 + 5, 30, 67}};
+        struct Case {
+            int x, y;
+            Qt::MouseButton button;
+            int glyph;
+        };
+        // Any button selects; the control's pixel coordinates pass unchanged.
+        const Case cases[] = {{100, 20, Qt::LeftButton, 38},
+                              {20, 13, Qt::RightButton, 33},
+                              {479, 35, Qt::MiddleButton, 93},
+                              {496, 30, Qt::LeftButton, 93}};  // cell 94: nothing
         for (const Case& c : cases) {
-            form.selected = -1;
-            Click(form.Image1, c.x, c.y);
-            QCOMPARE(form.selected, c.g);
+            Click(form.Image1, c.x, c.y, c.button);
+            QCOMPARE(form.editor.selected(), c.glyph);
         }
-        // Any button selects.
-        form.selected = -1;
-        Click(form.Image1, 20, 13, Qt::RightButton);
-        QCOMPARE(form.selected, 33);
-
-        // Cells 94 and 95, and below the third row: nothing.
-        form.selected = 7;
-        Click(form.Image1, 480, 24);
-        Click(form.Image1, 495, 35);
-        Click(form.Image1, 496, 30);
-        Click(form.Image1, 511, 35);
-        Click(form.Image1, 0, 36);
-        Click(form.Image1, 200, 240);
-        QCOMPARE(form.selected, 7);
+        // The slider follows the model: glyph 93 is 14 columns wide.
+        QCOMPARE(form.TrackBar1->value(), 14);
     }
 
-    void overviewClickWithHeightZeroSelectsNothing() {
-        FontFile font;
-        font.widths.fill(3);
-        TForm1 form(WriteFont("h0.fnt", font));
-        QVERIFY(form.loaded);
-        Click(form.Image1, 0, 0);
-        Click(form.Image1, 300, 200);
-        QCOMPARE(form.selected, -1);
-        QCOMPARE(form.TrackBar1->value(), 1);
-    }
-
-    void zoomClicksToggleTheMaskedBit() {
+    void zoomPressesReachTheModel() {
         FontFile font = PatternFont(12);
         font.widths[40] = 10;
         TForm1 form(WriteFont("zoom.fnt", font));
-
-        // Before any selection: nothing changes, but Redraw runs.
-        Click(form.Image2, 0, 0);
-        QVERIFY(form.fontFile == font);
-
         Click(form.Image1, 8 * 16 + 3, 12 + 5);  // glyph 40
-        QCOMPARE(form.selected, 40);
+        QCOMPARE(form.editor.selected(), 40);
         QCOMPARE(form.TrackBar1->value(), 10);
-        QCOMPARE(form.fontFile.widths[40], std::uint8_t{10});
 
-        for (int c = 0; c < 16; ++c) {
-            for (int r = 0; r < 24; ++r) {
-                const FontFile before = form.fontFile;
-                Click(form.Image2, c * 8 + (c + r) % 8, r * 8 + 7 - r % 8);
-                FontFile expected = before;
-                if (c < 10 && r < 12) {
-                    expected.rows[40][r] ^= ColumnMask(c);
-                }
-                QVERIFY2(form.fontFile == expected, qPrintable(QString("column %1 row %2").arg(c).arg(r)));
-            }
-        }
-        // Clicking the same pixel twice restores the glyph.
-        const FontFile before = form.fontFile;
+        const FontFile before = form.editor.font();
         Click(form.Image2, 20, 30);
-        QCOMPARE(form.fontFile.rows[40][3], static_cast<std::uint16_t>(before.rows[40][3] ^ ColumnMask(2)));
+        QCOMPARE(form.editor.font().rows[40][3], static_cast<std::uint16_t>(before.rows[40][3] ^ ColumnMask(2)));
         Click(form.Image2, 21, 31, Qt::RightButton);
-        QVERIFY(form.fontFile == before);
+        QVERIFY(form.editor.font() == before);
         // A double click counts as two presses. Through the window system the second press arrives as
         // a double-click event: press, release, double click, release.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, form.Image2->mapTo(&form, QPoint(9, 9)));
-        QVERIFY(form.fontFile == before);
+        QVERIFY(form.editor.font() == before);
         // One click through the window system toggles once.
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, form.Image2->mapTo(&form, QPoint(9, 9)));
-        QCOMPARE(form.fontFile.rows[40][1], static_cast<std::uint16_t>(before.rows[40][1] ^ ColumnMask(1)));
-    }
-
-    void zoomPixels() {
-        FontFile font = PatternFont(12);
-        font.widths[5] = 7;
-        font.rows[5][0] = 0xFFFF;
-        TForm1 form(WriteFont("zoompix.fnt", font));
-        Click(form.Image1, 5 * 16, 0);
-        QCOMPARE(form.selected, 5);
-        for (int y = 0; y < 192; ++y) {
-            for (int x = 0; x < 128; ++x) {
-                const int c = x / 8, k = y / 8;
-                const bool ink = c < 7 && k < 12 && (form.fontFile.rows[5][k] & ColumnMask(c));
-                QCOMPARE(form.Image2->Pixel(x, y), ink ? kBlack : kWhite);
-            }
-        }
-        // Row 0 is full but only columns below the width show.
-        QCOMPARE(form.Image2->Pixel(55, 0), kBlack);
-        QCOMPARE(form.Image2->Pixel(56, 0), kWhite);
-        // Shown by the widget as drawn.
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(Shown(form.Image2, 55, 0) & 0xFFFFFF, kBlack & 0xFFFFFF);
-        QCOMPARE(Shown(form.Image2, 56, 0) & 0xFFFFFF, kWhite & 0xFFFFFF);
-    }
-
-    void zoomCutsRowsBeyond24() {
-        FontFile font;
-        font.height = 30;
-        font.widths.fill(16);
-        for (int k = 0; k < 30; ++k) {
-            font.rows[0][k] = 0x8000;
-        }
-        TForm1 form(WriteFont("tall30.fnt", font));
-        Click(form.Image1, 0, 0);
-        QCOMPARE(form.selected, 0);
-        QCOMPARE(form.Image2->Picture().height(), 192);
-        QCOMPARE(form.Image2->Pixel(0, 191), kBlack);  // row 23
-        // Rows 24 ... 29 cannot be clicked either: the image ends at 192.
-        QCOMPARE(form.Image1->Pixel(0, 29), kBlack);   // the overview shows all 30 rows
-        QCOMPARE(form.Image1->Pixel(0, 30 + 0), kWhite);  // glyph 32's cell, empty
+        QCOMPARE(form.editor.font().rows[40][1], static_cast<std::uint16_t>(before.rows[40][1] ^ ColumnMask(1)));
+        QCOMPARE(Shown(form.Image2), form.editor.image2().pixels);
     }
 
     void sliderStartPositionChangesNothing() {
@@ -329,86 +235,49 @@ private slots:
         QCOMPARE(form.TrackBar1->value(), 1);
         QTest::keyClick(form.TrackBar1, Qt::Key_Right);  // no glyph selected: only Redraw
         QCOMPARE(form.TrackBar1->value(), 2);
-        QVERIFY(form.fontFile == font);
+        QCOMPARE(form.editor.trackBarPosition(), 2);
+        QVERIFY(form.editor.font() == font);
     }
 
-    void sliderSetsWidthOnEveryUserAction() {
+    void sliderKeysReachTheModel() {
         FontFile font = PatternFont(12);
         font.widths[2] = 5;
         TForm1 form(WriteFont("slider.fnt", font));
         Click(form.Image1, 2 * 16, 0);
         QCOMPARE(form.TrackBar1->value(), 5);
-        QTest::keyClick(form.TrackBar1, Qt::Key_Right);
-        QCOMPARE(form.fontFile.widths[2], std::uint8_t{6});
-        QTest::keyClick(form.TrackBar1, Qt::Key_PageUp);
-        QCOMPARE(form.fontFile.widths[2], std::uint8_t{8});  // page size 2
-        QTest::keyClick(form.TrackBar1, Qt::Key_Left);
-        QCOMPARE(form.fontFile.widths[2], std::uint8_t{7});
-        QTest::keyClick(form.TrackBar1, Qt::Key_End);
-        QCOMPARE(form.fontFile.widths[2], std::uint8_t{16});
-        QTest::keyClick(form.TrackBar1, Qt::Key_Home);
-        QCOMPARE(form.fontFile.widths[2], std::uint8_t{0});
-        // The zoom follows the width at once: width 0 shows nothing.
-        for (int x = 0; x < 128; x += 8) {
-            QCOMPARE(form.Image2->Pixel(x, 0), kWhite);
+        struct Case {
+            Qt::Key key;
+            int width;
+        };
+        // Line size 1, page size 2, the ends 0 and 16.
+        const Case cases[] = {{Qt::Key_Right, 6}, {Qt::Key_PageUp, 8}, {Qt::Key_Left, 7},
+                              {Qt::Key_End, 16},  {Qt::Key_Home, 0},   {Qt::Key_PageUp, 2}};
+        for (const Case& c : cases) {
+            QTest::keyClick(form.TrackBar1, c.key);
+            QCOMPARE(form.TrackBar1->value(), c.width);
+            QCOMPARE(static_cast<int>(form.editor.font().widths[2]), c.width);
         }
-        // Selecting another glyph whose width equals the slider's position fires no change.
-        form.fontFile.widths[3] = 0;
-        Click(form.Image1, 3 * 16, 0);
-        QCOMPARE(form.selected, 3);
-        QCOMPARE(form.fontFile.widths[2], std::uint8_t{0});
-        QCOMPARE(form.fontFile.widths[3], std::uint8_t{0});
     }
 
-    void width20FromAnotherPositionBecomes16() {
-        FontFile font = PatternFont(12);
-        font.widths[10] = 20;
-        const QString path = WriteFont("w20a.fnt", font);
-        TForm1 form(path);
-        QCOMPARE(form.TrackBar1->value(), 1);
-        Click(form.Image1, 10 * 16, 0);
-        QCOMPARE(form.selected, 10);
-        QCOMPARE(form.TrackBar1->value(), 16);
-        QCOMPARE(form.fontFile.widths[10], std::uint8_t{16});  // the change event ran
-        form.Button1Click();
-        QCOMPARE(static_cast<std::uint8_t>(ReadAll(path)[1 + 10]), std::uint8_t{16});
-    }
-
-    void width20AtSixteenStaysUntilTheSliderMoves() {
+    void sliderActionAtItsEndStillRunsTheHandler() {
         FontFile font = PatternFont(12);
         font.widths[10] = 20;
         font.widths[11] = 16;
-        const QString path = WriteFont("w20b.fnt", font);
-        TForm1 form(path);
+        TForm1 form(WriteFont("w20.fnt", font));
         Click(form.Image1, 11 * 16, 0);  // slider to 16 through glyph 11
+        Click(form.Image1, 10 * 16, 0);  // already at 16: no change event, 20 stays
+        QCOMPARE(form.editor.font().widths[10], std::uint8_t{20});
+        QTest::keyClick(form.TrackBar1, Qt::Key_Right);  // at 16 already
         QCOMPARE(form.TrackBar1->value(), 16);
-        Click(form.Image1, 10 * 16, 0);  // already at 16: no change event
-        QCOMPARE(form.selected, 10);
-        QCOMPARE(form.TrackBar1->value(), 16);
-        QCOMPARE(form.fontFile.widths[10], std::uint8_t{20});
-        // The zoom shows at most 16 columns and clicks there toggle bits below the stored width.
-        const std::uint16_t row0 = form.fontFile.rows[10][0];
-        Click(form.Image2, 15 * 8, 0);
-        QCOMPARE(form.fontFile.rows[10][0], static_cast<std::uint16_t>(row0 ^ ColumnMask(15)));
-        // Saved as 20.
-        form.Button1Click();
-        QCOMPARE(static_cast<std::uint8_t>(ReadAll(path)[1 + 10]), std::uint8_t{20});
-        // Pressing Right at 16 moves nothing, yet the handler runs: the width becomes 16.
-        QTest::keyClick(form.TrackBar1, Qt::Key_Right);
-        QCOMPARE(form.TrackBar1->value(), 16);
-        QCOMPARE(form.fontFile.widths[10], std::uint8_t{16});
-    }
+        QCOMPARE(form.editor.font().widths[10], std::uint8_t{16});
 
-    void sliderHandlerRunsAtTheEnds() {
-        FontFile font = PatternFont(12);
-        font.widths[0] = 0;
-        TForm1 form(WriteFont("ends.fnt", font));
-        Click(form.Image1, 0, 0);
-        QCOMPARE(form.TrackBar1->value(), 0);
-        form.fontFile.widths[0] = 9;  // stored behind the slider's back
-        QTest::keyClick(form.TrackBar1, Qt::Key_Left);  // at 0 already
-        QCOMPARE(form.TrackBar1->value(), 0);
-        QCOMPARE(form.fontFile.widths[0], std::uint8_t{0});
+        // At the other end: after a failed load nothing is drawn until the handler runs.
+        TForm1 empty(QString{});
+        boxes_.clear();
+        empty.TrackBar1->setValue(0);
+        QTest::keyClick(empty.TrackBar1, Qt::Key_Left);  // at 0 already
+        QVERIFY(empty.editor.image1().drawn());
+        QVERIFY(!empty.Image2->Picture().isNull());
     }
 
     void sliderMouseActions() {
@@ -425,7 +294,7 @@ private slots:
         form.TrackBar1->setSliderPosition(12);
         form.TrackBar1->setSliderDown(false);
         QVERIFY(actions.count() >= 1);
-        QCOMPARE(form.fontFile.widths[1], std::uint8_t{12});
+        QCOMPARE(form.editor.font().widths[1], std::uint8_t{12});
     }
 
     void sliderWheel() {
@@ -439,14 +308,13 @@ private slots:
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(form.TrackBar1, &wheel);
         QVERIFY(form.TrackBar1->value() != 4);
-        QCOMPARE(static_cast<int>(form.fontFile.widths[1]), form.TrackBar1->value());
+        QCOMPARE(static_cast<int>(form.editor.font().widths[1]), form.TrackBar1->value());
     }
 
     void saveButtonWritesInPlace() {
         const FontFile font = PatternFont(12);
         const QString path = Path("save.fnt");
-        const std::string original = Encode(font) + "tail";
-        WriteAll(path, original);
+        WriteAll(path, Encode(font) + "tail");
         TForm1 form(path);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -459,90 +327,50 @@ private slots:
         QCOMPARE(ReadAll(path), Encode(expected) + "tail");
     }
 
-    void missingFileBox() {
+    void missingFileBoxAndEmptyImages() {
         const QString path = Path("no-such.fnt");
         TForm1 form(path);
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].caption, ProgramTitle());
-        QCOMPARE(boxes_[0].text, "Cannot open file " + path + ".");
-        QCOMPARE(boxes_[0].icon, QMessageBox::Critical);
-        QCOMPARE(boxes_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(!form.loaded);
-        QCOMPARE(form.fontFile.height, std::uint8_t{0});
-        QVERIFY(form.fontFile == FontFile{});
-        QCOMPARE(form.selected, -1);
-        // Both images blank until the first Redraw, which a zoom click brings.
-        QVERIFY(!form.Image1->HasPicture());
-        QVERIFY(!form.Image2->HasPicture());
-        Click(form.Image1, 0, 0);  // height 0: nothing, not even Redraw
-        QVERIFY(!form.Image1->HasPicture());
+        ExpectBox("Cannot open file " + path + ".");
+        // Both images show no picture (the window background) until the first Redraw.
+        QVERIFY(form.Image1->Picture().isNull());
+        QVERIFY(form.Image2->Picture().isNull());
         Click(form.Image2, 0, 0);
-        QVERIFY(form.Image1->HasPicture());
-        QCOMPARE(form.Image1->Pixel(0, 0), kWhite);
-
-        // (a) Save Font writes nothing and says so.
-        boxes_.clear();
-        form.Button1Click();
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].text, "No font was loaded from " + path + ", so nothing was saved.");
+        QVERIFY(!form.Image1->Picture().isNull());
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ExpectBox("No font was loaded from " + path + ", so nothing was saved.");
         QVERIFY(!QFile::exists(path));
     }
 
     void missingArgumentBox() {
         TForm1 form(QString{});
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].caption, ProgramTitle());
-        QCOMPARE(boxes_[0].text, QString("Cannot open file "));  // no period after the space
-        QVERIFY(!form.loaded);
-        boxes_.clear();
-        QTest::keyClick(form.TrackBar1, Qt::Key_Right);  // the first slider move draws
-        QVERIFY(form.Image2->HasPicture());
+        ExpectBox("Cannot open file ");  // no period after the space
         form.Button1Click();
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].text, QString("No font was loaded, so nothing was saved."));
+        ExpectBox("No font was loaded, so nothing was saved.");
     }
 
-    void heightAbove32IsRefused() {
-        FontFile font;  // the model cannot hold 40 rows: write the file by hand
+    void unicodePathInTheBox() {
+        const QString path = Path(QString::fromUtf8("Zoë Спиле.fnt"));
+        TForm1 form(path);
+        ExpectBox("Cannot open file " + path + ".");
+    }
+
+    void heightAbove32Box() {
         std::string bytes(FileSize(40), '\x55');
         bytes[0] = 40;
         const QString path = Path("tall40.fnt");
         WriteAll(path, bytes);
         TForm1 form(path);
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].caption, ProgramTitle());
-        QVERIFY(boxes_[0].text.contains(path));
-        QVERIFY(boxes_[0].text.contains("40"));
-        QVERIFY(boxes_[0].text.endsWith('.'));
-        QCOMPARE(boxes_[0].icon, QMessageBox::Critical);
-        // The window opens empty, as after a failed load.
-        QVERIFY(!form.loaded);
-        QVERIFY(form.fontFile == font);
-        QVERIFY(!form.Image1->HasPicture());
-        QVERIFY(!form.Image2->HasPicture());
-        // (a) applies: the file is not overwritten.
-        boxes_.clear();
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].text, "No font was loaded from " + path + ", so nothing was saved.");
-        QCOMPARE(ReadAll(path), bytes);
+        ExpectBox("The font file " + path +
+                  " has glyphs 40 rows high; this editor holds at most 32 rows, so the font was not loaded.");
     }
 
     void saveFailureBox() {
-        const FontFile font = PatternFont(3);
-        const QString path = WriteFont("vanish.fnt", font);
+        const QString path = WriteFont("vanish.fnt", PatternFont(3));
         TForm1 form(path);
-        QVERIFY(form.loaded);
+        QVERIFY(boxes_.empty());
         QVERIFY(QFile::remove(path));
-        Click(form.Image1, 0, 0);
-        Click(form.Image2, 0, 0);
-        const FontFile model = form.fontFile;
-        form.Button1Click();
-        QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].caption, ProgramTitle());
-        QCOMPARE(boxes_[0].text, "Cannot open file " + path + ".");
-        QVERIFY(!QFile::exists(path));  // never created
-        QVERIFY(form.fontFile == model);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ExpectBox("Cannot open file " + path + ".");
     }
 
     void sampleFont() {
@@ -560,7 +388,7 @@ private slots:
         QVERIFY(WriteSampleFont(path.toStdString()));
         QCOMPARE(ReadAll(path), Encode(font));
         TForm1 form(path);
-        QVERIFY(form.loaded);
+        QVERIFY(form.editor.loaded());
         QVERIFY(boxes_.empty());
     }
 };
