@@ -17,24 +17,33 @@ namespace {
 // small files the programs handle.
 constexpr std::size_t kReadBufferSize = 1 << 14;
 constexpr std::size_t kWriteBufferSize = 1 << 16;
+// Whole files are copied in pieces of this size, so memory does not grow with the file.
+constexpr std::size_t kCopyChunk = 1 << 20;
 
 }  // namespace
 
 bool PathExists(const std::string& path) {
     std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+    return fs::exists(fs::symlink_status(platform::FsPath(path), error));
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(platform::FsPath(path), error);
 }
 
 void CreateDirectories(const std::string& path) {
     std::error_code error;
-    fs::create_directories(path, error);
-    if (error || !fs::is_directory(path, error)) throw CreateError(path);
+    fs::path directory = platform::FsPath(path);
+    fs::create_directories(directory, error);
+    if (error || !fs::is_directory(directory, error)) throw CreateError(path);
 }
 
 void RemoveFileIfExists(const std::string& path) {
     std::error_code error;
-    if (fs::is_directory(path, error)) return;  // nothing to delete; writing it later reports
-    fs::remove(path, error);
+    fs::path file = platform::FsPath(path);
+    if (fs::is_directory(file, error)) return;  // nothing to delete; writing it later reports
+    fs::remove(file, error);
     if (error) throw Failure("EInOutError", "Cannot delete file " + path + ": " + error.message());
 }
 
@@ -59,7 +68,7 @@ void WriteWholeFile(const std::string& path, const Bytes& bytes) {
 }
 
 InputFile::InputFile(const std::string& path) : path_(path), buffer_(kReadBufferSize) {
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = platform::OpenFile(path, "rb");
     if (file_ == nullptr) throw OpenError(path);
     std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     // Some systems open a directory for reading and fail only at the first read.
@@ -95,7 +104,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kWriteBuf
     // hard link to another file is no longer written through. Should the removal fail, the
     // create fails too and reports it.
     platform::RemoveFile(path);
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = platform::OpenFile(path, "wb");
     if (file_ == nullptr) throw CreateError(path);
     std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
@@ -122,8 +131,22 @@ void OutputFile::Close(bool sync) {
     if (error != 0) throw WriteError(path_, error);
 }
 
+void KeepFileAs(const std::string& path, const std::string& keptPath) {
+    if (platform::HardLink(path, keptPath) == 0) return;
+    ReplacementFile copy(keptPath);
+    InputFile in(path);
+    Bytes buffer(kCopyChunk);
+    for (std::uint64_t done = 0;;) {
+        std::size_t got = in.ReadAt(done, buffer.data(), buffer.size());
+        if (got == 0) break;
+        copy.out().Write(buffer.data(), got);
+        done += got;
+    }
+    copy.Commit();
+}
+
 void AppendListLine(const std::string& path, const std::string& line) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
+    std::FILE* file = platform::OpenFile(path, "ab");
     if (file == nullptr) throw ListError(path, errno);
     std::string text = line + "\r\n";
     int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
@@ -137,12 +160,17 @@ ReplacementFile::ReplacementFile(const std::string& target)
 ReplacementFile::~ReplacementFile() {
     if (committed_) return;
     out_.Abandon();
-    std::error_code error;
-    fs::remove(out_.path(), error);
+    platform::RemoveFile(out_.path());
+}
+
+void ReplacementFile::Complete() {
+    if (completed_) return;
+    completed_ = true;
+    out_.Close(true);
 }
 
 void ReplacementFile::Commit() {
-    out_.Close(true);
+    Complete();
     if (platform::ReplaceFile(out_.path(), target_) != 0) throw CreateError(target_);
     committed_ = true;
 }

@@ -12,6 +12,9 @@ using Bytes = std::vector<std::uint8_t>;
 // True when anything (file or directory) stands at path.
 bool PathExists(const std::string& path);
 
+// True when a regular file (not a directory) stands at path.
+bool IsRegularFile(const std::string& path);
+
 // Creates a directory and its missing parents; existing ones stay as they are.
 void CreateDirectories(const std::string& path);
 
@@ -72,6 +75,11 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// Keeps the file at path also under keptPath: as a second name of the same file (a hard link)
+// where the file system allows one, else as a checked copy, synced to the device, that appears
+// under keptPath only once it is complete.
+void KeepFileAs(const std::string& path, const std::string& keptPath);
+
 // Appends one line, ended by CR LF, to a list file, which is made first if it is missing.
 void AppendListLine(const std::string& path, const std::string& line);
 
@@ -86,6 +94,10 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     OutputFile& out() { return out_; }
+    // Flushes the new version, syncs it to the device and closes it; it is then complete
+    // beside the old file.
+    void Complete();
+    // Puts the new version in the old file's place (completing it first if need be).
     void Commit();
 
     static std::string TemporaryPath(const std::string& target) { return target + ".tmp"; }
@@ -93,5 +105,6 @@ public:
 private:
     std::string target_;
     OutputFile out_;
+    bool completed_ = false;
     bool committed_ = false;
 };

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,8 +16,23 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Paths pass through the programs as UTF-8 strings (on Linux, as the bytes the system gives).
+
+// The program's command-line arguments, the program's own name first.
+std::vector<std::string> Arguments(int argc, char** argv);
+
 // Full path of the running program.
 std::string ExecutablePath();
+
+// The file name under which an archive name (bytes of the game's code page) is stored on disk.
+std::string FileNameOf(std::string_view archiveName);
+
+// A path string as the standard library's file-system calls take it, and back.
+std::filesystem::path FsPath(const std::string& path);
+std::string PathString(const std::filesystem::path& path);
+
+// Opens a file as std::fopen does, with the same modes; nullptr and errno on failure.
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Orders the repacker's list names: negative, zero or positive like strcmp.
 int CompareNames(std::string_view a, std::string_view b);
@@ -35,6 +52,9 @@ int SyncFile(std::FILE* file);
 
 // Deletes the file at path (never a directory); returns 0 or the error number.
 int RemoveFile(const std::string& path);
+
+// Makes to a second name (a hard link) of the file at from; returns 0 or the error number.
+int HardLink(const std::string& from, const std::string& to);
 
 // Puts the file at from in the place of the file at to, replacing it; returns 0 or the error number.
 int ReplaceFile(const std::string& from, const std::string& to);

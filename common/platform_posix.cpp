@@ -9,11 +9,22 @@
 
 namespace platform {
 
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 std::string ExecutablePath() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
 }
+
+// Names are kept as the bytes the archive holds.
+std::string FileNameOf(std::string_view archiveName) { return std::string(archiveName); }
+
+std::filesystem::path FsPath(const std::string& path) { return path; }
+
+std::string PathString(const std::filesystem::path& path) { return path.string(); }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 // A fixed, locale-independent order: plain byte order. Names of upper-case letters, digits and
 // dots then come out dot, digits, letters, and every machine builds the same archive.
@@ -36,6 +47,10 @@ int FileSize(std::FILE* file, std::uint64_t& size) {
 int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
 
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int HardLink(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 
 int ReplaceFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

@@ -4,39 +4,62 @@
 #include <windows.h>
 #undef ReplaceFile  // <windows.h> maps the name to its own A/W functions
 
+#include <shellapi.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <stdexcept>
 #include <string>
 
-// Paths travel through the programs as strings of the ANSI code page, the encoding in which the
-// C library's fopen and the file-system calls taking char take them; the archive's 8-bit names
-// are text of that code page too.
+// Paths travel through the programs as UTF-8 and reach the system as UTF-16, through the
+// wide-character calls, so a game directory may have any name. The archive's 8-bit names are
+// text of the ANSI code page, the encoding in which the game and the narrow-character calls
+// take them.
 
 namespace platform {
 
 namespace {
 
-std::wstring Wide(std::string_view text) {
+std::wstring Wide(std::string_view text, UINT codePage) {
     if (text.empty()) return {};
     int size = static_cast<int>(text.size());
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
     return wide;
 }
 
-std::string Narrow(std::wstring_view wide) {
+std::wstring FromUtf8(std::string_view text) { return Wide(text, CP_UTF8); }
+
+std::string ToUtf8(std::wstring_view wide) {
     if (wide.empty()) return {};
     int size = static_cast<int>(wide.size());
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
     return text;
 }
 
+UINT consoleCodePage = 0;  // the console's output code page before the program changed it
+
+void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
+
 }  // namespace
+
+// The arguments as the system holds them, in UTF-16: the C library's argv would carry them in
+// the ANSI code page, which cannot spell every name.
+std::vector<std::string> Arguments(int, char**) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) throw std::runtime_error("Cannot read the command line");
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(ToUtf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
 
 std::string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -45,17 +68,29 @@ std::string ExecutablePath() {
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            return Narrow(path);
+            return ToUtf8(path);
         }
         path.resize(path.size() * 2);  // cut short: try again with more room
     }
 }
 
+// An archive name becomes the file name the narrow-character calls gave it: its bytes read in
+// the ANSI code page. A tree unpacked before paths were Unicode keeps its names.
+std::string FileNameOf(std::string_view archiveName) { return ToUtf8(Wide(archiveName, CP_ACP)); }
+
+std::filesystem::path FsPath(const std::string& path) { return std::filesystem::path(FromUtf8(path)); }
+
+std::string PathString(const std::filesystem::path& path) { return ToUtf8(path.wstring()); }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(FromUtf8(path).c_str(), FromUtf8(mode).c_str());
+}
+
 // The list order is the user's: the system's collation for the user's default locale, with no
 // flags, so case counts. Should the comparison itself fail, byte order still gives a total one.
 int CompareNames(std::string_view a, std::string_view b) {
-    std::wstring wideA = Wide(a);
-    std::wstring wideB = Wide(b);
+    std::wstring wideA = Wide(a, CP_ACP);
+    std::wstring wideB = Wide(b, CP_ACP);
     int result = CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, wideA.data(), static_cast<int>(wideA.size()),
                                  wideB.data(), static_cast<int>(wideB.size()), nullptr, nullptr, 0);
     return result == 0 ? a.compare(b) : result - CSTR_EQUAL;
@@ -63,10 +98,18 @@ int CompareNames(std::string_view a, std::string_view b) {
 
 // The console text is written with its CR LF already in place and read byte for byte (CR, LF
 // and byte 26 are the line reader's to interpret): in text mode the C library would turn each
-// LF into CR LF on output, and drop CRs and stop at byte 26 on input.
+// LF into CR LF on output, and drop CRs and stop at byte 26 on input. Paths in the text are
+// UTF-8: a console window shows its output as UTF-8 while the program runs, and gets its own
+// code page back when the program ends.
 void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        consoleCodePage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+        std::atexit(RestoreConsoleCodePage);
+    }
 }
 
 int Seek(std::FILE* file, std::uint64_t offset) {
@@ -84,14 +127,18 @@ int FileSize(std::FILE* file, std::uint64_t& size) {
 int SyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0 ? 0 : errno; }
 
 int RemoveFile(const std::string& path) {
-    if (DeleteFileW(Wide(path).c_str())) return 0;
+    if (DeleteFileW(FromUtf8(path).c_str())) return 0;
     return GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
+}
+
+int HardLink(const std::string& from, const std::string& to) {
+    return CreateHardLinkW(FromUtf8(to).c_str(), FromUtf8(from).c_str(), nullptr) ? 0 : EPERM;
 }
 
 // rename refuses to replace an existing file on Windows; MoveFileEx does it in one step, and
 // with write-through returns only once the move is on the disk.
 int ReplaceFile(const std::string& from, const std::string& to) {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(FromUtf8(from).c_str(), FromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
     DWORD error = GetLastError();

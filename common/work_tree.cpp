@@ -6,15 +6,19 @@ namespace {
 
 constexpr char kSep = platform::kPathSeparator;
 
+// The names joined to the game directory are archive names, or spelled like them: on disk they
+// take the platform's file name for such a name.
 std::string Join(std::string path, std::string_view name) {
     path += kSep;
-    path += name;
+    path += platform::FileNameOf(name);
     return path;
 }
 
 }  // namespace
 
 std::string WorkTree::Archive() const { return Join(base_, "GLOBAL.BSA"); }
+
+std::string WorkTree::KeptArchive() const { return Join(base_, "GLOBAL.BSA.ORIG"); }
 
 std::string WorkTree::Root() const { return Join(base_, "GLOBAL"); }
 

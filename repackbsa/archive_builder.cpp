@@ -47,7 +47,14 @@ void ArchiveBuilder::AddFile(const std::string& name, const std::string& path, b
     entries_.push_back({name, static_cast<std::uint32_t>(done)});
 }
 
-void ArchiveBuilder::Finish() {
+void ArchiveBuilder::Complete() {
+    if (completed_) return;
+    completed_ = true;
     file_.out().Write(EncodeDirectory(entries_));
+    file_.Complete();
+}
+
+void ArchiveBuilder::Finish() {
+    Complete();
     file_.Commit();
 }

@@ -17,10 +17,13 @@ public:
     void Add(const std::string& name, const Bytes& data);
     // Appends a whole file as one entry, scrambled when asked; returns nothing, records the entry.
     void AddFile(const std::string& name, const std::string& path, bool scramble);
-    // Writes the directory and puts the archive in place.
+    // Writes the directory; the archive is then complete, on the disk beside the old one.
+    void Complete();
+    // Puts the archive, completed first if need be, in the place of the old one.
     void Finish();
 
 private:
     ReplacementFile file_;
     std::vector<entry> entries_;
+    bool completed_ = false;
 };

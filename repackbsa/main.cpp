@@ -1,8 +1,7 @@
+#include "help_text.h"
 #include "program.h"
 #include "repack_run.h"
 
 int main(int argc, char** argv) {
-    return ConsoleMain(argc, argv,
-                       {"repackbsa", "Packs the work tree GLOBAL back into GLOBAL.BSA beside it."},
-                       RunRepacker);
+    return ConsoleMain(argc, argv, {"repackbsa", kRepackbsaHelp}, RunRepacker);
 }

@@ -40,8 +40,8 @@ void QuickSort(std::vector<std::string>& lines, std::ptrdiff_t left, std::ptrdif
 
 }  // namespace
 
-std::vector<std::string> CollectMasterLines(ConsoleDialogue& dialogue, const WorkTree& tree) {
-    std::vector<std::string> master;
+MasterList CollectMasterLines(ConsoleDialogue& dialogue, const WorkTree& tree) {
+    MasterList master;
     for (std::string_view type : kTypeNames) {
         std::string path = tree.RepackListFile(type);
         if (!PathExists(path)) {
@@ -49,12 +49,13 @@ std::vector<std::string> CollectMasterLines(ConsoleDialogue& dialogue, const Wor
             continue;
         }
         dialogue.WriteLine(std::string(type) + "-List found!");
+        ++master.listsFound;
         for (const std::string& line : ParseList(ReadWholeFile(path))) {
             if (line.find_first_of("/\\") != std::string::npos) {
                 throw InputError("The list " + path + " names \"" + line +
                                  "\"; a list line must be a plain file name without \"/\" or \"\\\"");
             }
-            master.push_back(MasterLine(type, line));
+            master.lines.push_back(MasterLine(type, line));
         }
     }
     return master;

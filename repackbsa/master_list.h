@@ -8,9 +8,14 @@
 #include "console.h"
 #include "work_tree.h"
 
+struct MasterList {
+    std::vector<std::string> lines;
+    int listsFound = 0;
+};
+
 // Reads the eleven lists in type order, reporting each as found or not found, and returns their
 // lines as master lines. A list line holding "/" or "\" is refused.
-std::vector<std::string> CollectMasterLines(ConsoleDialogue& dialogue, const WorkTree& tree);
+MasterList CollectMasterLines(ConsoleDialogue& dialogue, const WorkTree& tree);
 
 // Orders master lines by their file-name part with the platform's collation. This is the
 // classic in-place quicksort with a moving pivot index; it is not stable, and the order in

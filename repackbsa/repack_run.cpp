@@ -6,16 +6,38 @@
 #include "archive.h"
 #include "archive_builder.h"
 #include "failure.h"
+#include "files.h"
 #include "master_list.h"
 #include "picture_import.h"
 #include "type_names.h"
+
+namespace {
+
+// The first repack keeps the archive it replaces, so an edit that still packs but went wrong (a
+// deleted list line, a spoilt picture) never costs the original. A kept archive is never
+// replaced, so it stays the very first one. Returns whether it kept one now.
+bool KeepPreviousArchive(const WorkTree& tree) {
+    if (!IsRegularFile(tree.Archive()) || PathExists(tree.KeptArchive())) return false;
+    KeepFileAs(tree.Archive(), tree.KeptArchive());
+    return true;
+}
+
+}  // namespace
 
 void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     dialogue.Banner("Zerin RePacker 0.1e", "May 27, 2013");
     dialogue.Prompt({"Press [Enter] to start repacking."});
 
-    std::vector<std::string> master = CollectMasterLines(dialogue, tree);
+    MasterList collected = CollectMasterLines(dialogue, tree);
+    // Without a single list this is the wrong folder, or the tree was never unpacked: an empty
+    // archive in place of the game's would destroy its data.
+    if (collected.listsFound == 0) {
+        dialogue.WriteLine("ERROR: no lists found under GLOBAL; GLOBAL.BSA is left as it is.");
+        dialogue.Closing();
+        return;
+    }
     dialogue.WriteLine();
+    std::vector<std::string>& master = collected.lines;
     if (master.size() > kMaxEntries) {
         throw InputError("The lists name " + std::to_string(master.size()) +
                          " files, but an archive holds at most " + std::to_string(kMaxEntries));
@@ -33,6 +55,9 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
         }
         dialogue.ProgressAfter(current, master.size(), " Files imported");
     }
+    archive.Complete();
+    bool kept = KeepPreviousArchive(tree);
     archive.Finish();
+    if (kept) dialogue.WriteLine("The previous archive is kept as GLOBAL.BSA.ORIG.");
     dialogue.Closing();
 }

@@ -14,8 +14,8 @@ inline const std::string kRepackStart =
 
 inline const std::string kClosing = "\r\nPress [Enter] to quit.\r\n";
 
-// The repacker's list report when only the named lists exist.
-inline std::string ListReport(std::initializer_list<std::string> found) {
+// The repacker's list lines when only the named lists exist.
+inline std::string ListLines(std::initializer_list<std::string> found) {
     static const char* types[] = {"MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD", "INF", "SET", "IMG"};
     std::string report;
     for (const char* type : types) {
@@ -23,5 +23,12 @@ inline std::string ListReport(std::initializer_list<std::string> found) {
         for (const std::string& name : found) isFound = isFound || name == type;
         report += std::string(type) + (isFound ? "-List found!\r\n" : "-List not found!\r\n");
     }
-    return report + "\r\n";
+    return report;
 }
+
+// The list lines and the empty line after them, when the run goes on.
+inline std::string ListReport(std::initializer_list<std::string> found) { return ListLines(found) + "\r\n"; }
+
+// What the repacker prints when it finds no list at all, before its closing.
+inline const std::string kNoLists =
+    ListLines({}) + "ERROR: no lists found under GLOBAL; GLOBAL.BSA is left as it is.\r\n";

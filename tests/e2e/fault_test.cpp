@@ -194,13 +194,15 @@ TEST(Fault, RepackIntoAReadOnlyGameDirectoryKeepsTheOldArchive) {
     EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old);
 }
 
-TEST(Fault, RepackWithoutAWorkTreeWritesAnEmptyArchive) {
+// Run in the wrong folder, or before unpacking: the game's archive must not become empty.
+TEST(Fault, RepackWithoutAWorkTreeLeavesTheArchiveAsItIs) {
     GameDirectory game;
     game.Write("GLOBAL.BSA", kArchive);
     RunResult run = game.Run("repackbsa");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kRepackStart + ListReport({}) + kClosing);
-    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({}));
+    EXPECT_EQ(run.out, kRepackStart + kNoLists + kClosing);
+    EXPECT_EQ(game.Files(), std::vector<std::string>{"GLOBAL.BSA"});
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), kArchive);
 }
 
 TEST(Fault, AKilledRepackLeavesTheOldArchive) {

@@ -17,8 +17,8 @@ TEST(Platform, TheWorkTreeRootInAnotherCase) {
         EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC"}) + "1/1 Files imported\r\n" + kClosing);
         EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"A.VOC", ToBytes("a")}}));
     } else {
-        EXPECT_EQ(run.out, kRepackStart + ListReport({}) + kClosing);
-        EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({}));
+        EXPECT_EQ(run.out, kRepackStart + kNoLists + kClosing);
+        EXPECT_FALSE(game.Exists("GLOBAL.BSA"));
     }
 }
 

@@ -29,10 +29,17 @@ TEST(Repack, OnlyTheVocListSortedByName) {
               MakeArchive({{"A.VOC", ToBytes("aa")}, {"B.VOC", ToBytes("b")}, {"FOO.VOC", ToBytes("foo")}}));
 }
 
-TEST(Repack, NoListsGiveAnEmptyArchive) {
+// No list at all writes nothing; one list, even an empty one, is a tree to pack.
+TEST(Repack, NoListsWriteNothingButAnEmptyListGivesAnEmptyArchive) {
     GameDirectory game;
+    game.WriteText("GLOBAL/VOC/A.VOC", "a");
     RunResult run = game.Run("repackbsa");
-    EXPECT_EQ(run.out, kRepackStart + ListReport({}) + kClosing);
+    EXPECT_EQ(run.out, kRepackStart + kNoLists + kClosing);
+    EXPECT_FALSE(game.Exists("GLOBAL.BSA"));
+
+    game.WriteText("GLOBAL/XMI/Files.txt", "");
+    run = game.Run("repackbsa");
+    EXPECT_EQ(run.out, kRepackStart + ListReport({"XMI"}) + kClosing);
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({}));
 }
 

@@ -95,6 +95,15 @@ std::vector<std::string> GameDirectory::Files() const {
     return files;
 }
 
+void GameDirectory::WithoutHardLinks() {
+    AddEnvironment(std::string("LD_PRELOAD=") + ZERIN_NO_HARD_LINKS);
+    // A sanitizer build wants its runtime first among the libraries; the preloaded one only
+    // replaces two system calls.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    AddEnvironment(std::string("ASAN_OPTIONS=") + (options != nullptr ? std::string(options) + ":" : "") +
+                   "verify_asan_link_order=0");
+}
+
 RunResult GameDirectory::Run(const std::string& program, const std::string& input,
                              const std::vector<std::string>& arguments, std::uint64_t fileSizeLimit) const {
     return Finish(Start(program, input, arguments, fileSizeLimit));
@@ -133,8 +142,13 @@ int GameDirectory::Start(const std::string& program, const std::string& input,
         limited.rlim_cur = fileSizeLimit;
         setrlimit(RLIMIT_FSIZE, &limited);
     }
+    std::vector<std::string> variables(environment_);
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.push_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     if (fileSizeLimit != 0) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + executable.string());

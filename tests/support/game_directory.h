@@ -42,6 +42,10 @@ public:
     // fileSizeLimit caps the size of files the program may write (as `ulimit -f` does).
     RunResult Run(const std::string& program, const std::string& input = {},
                   const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
+    // Adds a variable ("NAME=value") to the environment of every later run.
+    void AddEnvironment(const std::string& assignment) { environment_.push_back(assignment); }
+    // Runs the programs as on a file system without hard links (POSIX builds only).
+    void WithoutHardLinks();
     // Starts the program as Run does and returns its process id at once; Finish waits for it.
     int Start(const std::string& program, const std::string& input = {},
               const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
@@ -49,6 +53,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::vector<std::string> environment_;
 };
 
 // True when the programs under test are the Windows build (ZERIN_TEST_EXE_SUFFIX ".exe"). Where
