@@ -3,36 +3,25 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "failure.h"
 #include "platform.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void PrintUsage(std::ostream& out, const ProgramInfo& info) {
-    out << "Usage: " << info.name << " [GAME-DIRECTORY]\n"
-        << info.purpose << "\n\n"
-        << "Works in GAME-DIRECTORY, or, when none is given, in the directory that holds the\n"
-        << "program. The program asks before it starts and waits for Enter when it is done.\n\n"
-        << "  --help     show this text\n"
-        << "  --version  show the version\n";
-}
-
-}  // namespace
-
 int ConsoleMain(int argc, char** argv, const ProgramInfo& info, const ProgramRun& run) {
     platform::PrepareProcess();
-    fs::path executable(platform::ExecutablePath());
+    fs::path executable = platform::FsPath(platform::ExecutablePath());
     if (executable.empty()) executable = std::string(info.name);
 
-    return RunReported(std::cout, executable.filename().string(), [&] {
-        std::string base = fs::absolute(executable).parent_path().string();
-        if (argc == 2) {
-            std::string_view argument = argv[1];
+    return RunReported(std::cout, platform::PathString(executable.filename()), [&] {
+        std::vector<std::string> arguments = platform::Arguments(argc, argv);
+        std::string base = platform::PathString(fs::absolute(executable).parent_path());
+        if (arguments.size() == 2) {
+            const std::string& argument = arguments[1];
             if (argument == "--help") {
-                PrintUsage(std::cout, info);
+                std::cout << info.help;
                 return 0;
             }
             if (argument == "--version") {
@@ -40,14 +29,15 @@ int ConsoleMain(int argc, char** argv, const ProgramInfo& info, const ProgramRun
                 return 0;
             }
             std::error_code error;
-            if (argument.starts_with("-") || !fs::is_directory(argv[1], error)) {
+            fs::path directory = platform::FsPath(argument);
+            if (argument.starts_with("-") || !fs::is_directory(directory, error)) {
                 std::cerr << info.name << ": not a directory: " << argument << "\n";
                 return 2;
             }
-            base = fs::absolute(argv[1]).lexically_normal().string();
+            base = platform::PathString(fs::absolute(directory).lexically_normal());
             if (base.size() > 1 && base.back() == platform::kPathSeparator) base.pop_back();
-        } else if (argc > 2) {
-            PrintUsage(std::cerr, info);
+        } else if (arguments.size() > 2) {
+            std::cerr << info.help;
             return 2;
         }
 

@@ -9,8 +9,8 @@
 #include "work_tree.h"
 
 struct ProgramInfo {
-    std::string_view name;     // "unpackbsa"
-    std::string_view purpose;  // one line for --help
+    std::string_view name;  // "unpackbsa"
+    std::string_view help;  // the --help text (help_text.h)
 };
 
 using ProgramRun = std::function<void(ConsoleDialogue&, const WorkTree&)>;

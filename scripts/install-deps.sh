@@ -1,5 +1,6 @@
 #!/bin/sh
-# The Debian packages of the Linux build and its tests (the font editor's window included).
+# The Debian packages of the Linux build and its tests (the font editor's window and the check
+# of the manual pages included).
 exec sh "$(dirname "$0")/install-packages.sh" \
     cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev \
-    qt6-base-dev xvfb xauth
+    qt6-base-dev xvfb xauth groff-base

@@ -1,8 +1,7 @@
+#include "help_text.h"
 #include "program.h"
 #include "unpack_run.h"
 
 int main(int argc, char** argv) {
-    return ConsoleMain(argc, argv,
-                       {"unpackbsa", "Unpacks GLOBAL.BSA into the work tree GLOBAL beside it."},
-                       RunUnpacker);
+    return ConsoleMain(argc, argv, {"unpackbsa", kUnpackbsaHelp}, RunUnpacker);
 }
