@@ -40,7 +40,8 @@ windows: deps windows-deps
 	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa
 
-WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names Unix files in the locale's encoding: a UTF-8 one reaches every name.
+WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 
 # wineboot makes the prefix before the tests start in parallel (its first-run notes are wine's).
 test-windows: build windows

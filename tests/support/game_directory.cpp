@@ -45,17 +45,23 @@ std::string ReadFile(const fs::path& path) {
 GameDirectory::GameDirectory() {
     std::string pattern = (fs::temp_directory_path() / "zerin-game-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    root_ = pattern;
+    path_ = root_;
+}
+
+GameDirectory::GameDirectory(const std::string& name) : GameDirectory() {
+    path_ = root_ / name;
+    fs::create_directory(path_);
 }
 
 GameDirectory::~GameDirectory() {
     std::error_code error;
     // Tests may leave read-only directories behind; make them writable so they can go.
-    for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
     }
-    fs::remove_all(path_, error);
+    fs::remove_all(root_, error);
 }
 
 std::string GameDirectory::Printed(const std::string& relative) const {

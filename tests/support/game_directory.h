@@ -22,6 +22,8 @@ struct RunResult {
 class GameDirectory {
 public:
     GameDirectory();
+    // A game directory of the given name (UTF-8), alone in a temporary directory of its own.
+    explicit GameDirectory(const std::string& name);
     ~GameDirectory();
     GameDirectory(const GameDirectory&) = delete;
     GameDirectory& operator=(const GameDirectory&) = delete;
@@ -52,6 +54,7 @@ public:
     RunResult Finish(int pid) const;
 
 private:
+    std::filesystem::path root_;  // what the destructor removes: path_ or its parent
     std::filesystem::path path_;
     std::vector<std::string> environment_;
 };
