@@ -79,9 +79,9 @@ void ParseMetFile(std::span<const std::uint8_t> bytes, ImageHeader& header) {
     header.flags = ReadU16(full + 4);
 }
 
-ColourTable BuiltInColours() {
+ColourTable PaletteColours(const Palette& palette) {
     ColourTable colours{};
-    for (int i = 0; i < 256; ++i) colours[i] = ColourValue(BuiltInPalette[i]);
+    for (int i = 0; i < 256; ++i) colours[i] = ColourValue(palette[i]);
     return colours;
 }
 

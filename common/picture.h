@@ -73,11 +73,11 @@ Bytes EncodeMetFile(const ImageHeader& header);
 // Reads a MetFile into word0, word1 and flags; words missing from a short file count as 0.
 void ParseMetFile(std::span<const std::uint8_t> bytes, ImageHeader& header);
 
-// The colour values pixels of index 0 to 255 get: built-in entries as they are, own 6-bit
-// entries (red, green, blue bytes) as their colour value shifted left by 2 as one 24-bit
-// number, which multiplies components of 0 to 63 by 4.
+// The colour values pixels of index 0 to 255 get: entries of an 8-bit palette (the built-in
+// one, or the game's) as they are, own 6-bit entries (red, green, blue bytes) as their colour
+// value shifted left by 2 as one 24-bit number, which multiplies components of 0 to 63 by 4.
 using ColourTable = std::array<std::uint32_t, 256>;
-ColourTable BuiltInColours();
+ColourTable PaletteColours(const Palette& palette);
 ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palette);
 
 // The RGBA picture of width x height indices: index 0 transparent black, every other index

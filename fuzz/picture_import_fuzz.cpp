@@ -41,7 +41,7 @@ void FuzzPictureImport(FuzzInput input) {
 
     try {
         ArchiveBuilder archive(tree.Archive(), 1);
-        PictureImporter importer(tree);
+        PictureImporter importer(tree, BuiltInPalette);
         std::string masterLine = type + "\\PIC.PNG";
         FuzzCheck(importer.Import(archive, masterLine, "PIC." + type, TypeCodeOf(type)), "a PNG line is a picture");
     } catch (const Failure&) {

@@ -27,7 +27,7 @@ bool PictureImporter::Import(ArchiveBuilder& archive, const std::string& masterL
     return true;
 }
 
-Bytes PictureImporter::Headerless(const PngPicture& picture) const { return MapPicture(picture, BuiltInPalette); }
+Bytes PictureImporter::Headerless(const PngPicture& picture) const { return MapPicture(picture, runPalette_); }
 
 Bytes PictureImporter::Headed(const PngPicture& picture, const std::string& masterLine, const std::string& path,
                               const std::string& metPath) {
@@ -53,7 +53,7 @@ Bytes PictureImporter::Headed(const PngPicture& picture, const std::string& mast
     }
 
     Bytes entry = header.Encode();
-    Bytes indices = MapPicture(picture, custom_ ? working_ : BuiltInPalette);
+    Bytes indices = MapPicture(picture, custom_ ? working_ : runPalette_);
     entry.insert(entry.end(), indices.begin(), indices.end());
     Bytes stored = StoreWorkingPalette(working_);
     if (custom_) entry.insert(entry.end(), stored.begin(), stored.end());

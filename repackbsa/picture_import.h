@@ -12,7 +12,8 @@
 // palette of headed pictures from one picture to the next for the whole run.
 class PictureImporter {
 public:
-    explicit PictureImporter(const WorkTree& tree) : tree_(tree) {}
+    // runPalette is the palette of pictures without their own.
+    PictureImporter(const WorkTree& tree, const Palette& runPalette) : tree_(tree), runPalette_(runPalette) {}
 
     // Adds the entry of a master line that names a picture and returns true; returns false,
     // having added nothing, for every other line.
@@ -25,11 +26,12 @@ private:
                  const std::string& metPath);
 
     const WorkTree& tree_;
+    const Palette& runPalette_;
     // The palette of headed pictures that bring their own. It lives for the run: it is stored
     // back in 6 bits after every headed picture, and a short ".PAL" file read later overwrites
     // only its own part of it.
     Palette working_{};
-    // Whether the working palette, rather than the BuiltInPalette, is in force. It is off
+    // Whether the working palette, rather than the run's palette, is in force. It is off
     // outside a headed import.
     bool custom_ = false;
 };

@@ -9,6 +9,7 @@
 #include "files.h"
 #include "master_list.h"
 #include "picture_import.h"
+#include "run_palette.h"
 #include "type_names.h"
 
 namespace {
@@ -26,6 +27,7 @@ bool KeepPreviousArchive(const WorkTree& tree) {
 
 void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     dialogue.Banner("Zerin RePacker 0.1e", "May 27, 2013");
+    const Palette runPalette = ChooseRunPalette(dialogue, tree, false);
     dialogue.Prompt({"Press [Enter] to start repacking."});
 
     MasterList collected = CollectMasterLines(dialogue, tree);
@@ -45,7 +47,7 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     SortMasterLines(master);
 
     ArchiveBuilder archive(tree.Archive(), static_cast<std::uint16_t>(master.size()));
-    PictureImporter pictures(tree);
+    PictureImporter pictures(tree, runPalette);
     for (std::size_t current = 0; current < master.size(); ++current) {
         const std::string& line = master[current];
         std::string name = ArchiveNameOf(line);

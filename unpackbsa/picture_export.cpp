@@ -23,15 +23,15 @@ bool Convertible(PictureSize size) {
     return size.width != 0 && size.height != 0 && std::uint64_t{size.width} * size.height <= kMaxPngPixels;
 }
 
-bool ExportSet(const EntryJob& job) {
+bool ExportSet(const EntryJob& job, const ColourTable& colours) {
     PictureSize size{kSetWidth, SetHeight(job.item.size)};
     // A strip cut short by the end of the archive is carried as far as it goes.
     if (job.IsCut() || !Convertible(size)) return false;
-    ExportIndices(job, job.start, size, BuiltInColours());
+    ExportIndices(job, job.start, size, colours);
     return true;
 }
 
-bool ExportImg(const EntryJob& job) {
+bool ExportImg(const EntryJob& job, const ColourTable& colours) {
     std::array<std::uint8_t, ImageHeader::kSize> headerBytes{};
     job.archive.ReadPadded(job.start, headerBytes.data(), headerBytes.size());
     ImgClass found = ClassifyImg(job.item.name, job.item.size, headerBytes);
@@ -44,10 +44,10 @@ bool ExportImg(const EntryJob& job) {
     switch (found.layout) {
         case ImgLayout::kSquare64:
         case ImgLayout::kFixed:
-            ExportIndices(job, job.start, found.size, BuiltInColours());
+            ExportIndices(job, job.start, found.size, colours);
             return true;
         case ImgLayout::kHeaded:
-            ExportIndices(job, job.start + ImageHeader::kSize, found.size, BuiltInColours());
+            ExportIndices(job, job.start + ImageHeader::kSize, found.size, colours);
             break;
         case ImgLayout::kHeadedOwnPalette: {
             std::uint64_t pixels = job.start + ImageHeader::kSize;
@@ -68,8 +68,8 @@ bool ExportImg(const EntryJob& job) {
 
 }  // namespace
 
-bool ExportPicture(const EntryJob& job, TypeCode code) {
-    if (code == kSet) return ExportSet(job);
-    if (code == kImg) return ExportImg(job);
+bool ExportPicture(const EntryJob& job, TypeCode code, const ColourTable& colours) {
+    if (code == kSet) return ExportSet(job, colours);
+    if (code == kImg) return ExportImg(job, colours);
     return false;
 }

@@ -8,7 +8,9 @@
 #include "archive.h"
 #include "entry_job.h"
 #include "files.h"
+#include "picture.h"
 #include "picture_export.h"
+#include "run_palette.h"
 #include "type_names.h"
 
 namespace {
@@ -75,6 +77,7 @@ void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, s
 
 void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     dialogue.Banner("Zerin Unpacker 0.1c", "May 25, 2013");
+    const ColourTable colours = PaletteColours(ChooseRunPalette(dialogue, tree, true));
     bool raw = IsRawMode(dialogue.Prompt(
         {"Press [Enter] to start extraction.",
          "Entering \"raw\" will extract only raw files instead of converted files."}));
@@ -106,7 +109,7 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
                                            " are extracted raw into " + tree.TypeDirectory(job.typeName) +
                                            "; repackbsa does not take them back.");
                     }
-                    if (raw || !ExportPicture(job, code)) ExtractRaw(job, !raw && code == kInf);
+                    if (raw || !ExportPicture(job, code, colours)) ExtractRaw(job, !raw && code == kInf);
                 }
                 dialogue.ProgressAfter(current, entries.size(), " Files extracted");
             }

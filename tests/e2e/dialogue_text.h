@@ -3,14 +3,16 @@
 
 #include <string>
 
-inline const std::string kUnpackStart =
-    "Zerin Unpacker 0.1c\r\nby Tellvarn\r\nMay 25, 2013\r\n\r\n"
+// Each program's banner, then its prompt; lines about the game's palette come between them.
+inline const std::string kUnpackBanner = "Zerin Unpacker 0.1c\r\nby Tellvarn\r\nMay 25, 2013\r\n\r\n";
+inline const std::string kUnpackPrompt =
     "Press [Enter] to start extraction.\r\n"
     "Entering \"raw\" will extract only raw files instead of converted files.\r\n\r\n";
+inline const std::string kUnpackStart = kUnpackBanner + kUnpackPrompt;
 
-inline const std::string kRepackStart =
-    "Zerin RePacker 0.1e\r\nby Tellvarn\r\nMay 27, 2013\r\n\r\n"
-    "Press [Enter] to start repacking.\r\n\r\n";
+inline const std::string kRepackBanner = "Zerin RePacker 0.1e\r\nby Tellvarn\r\nMay 27, 2013\r\n\r\n";
+inline const std::string kRepackPrompt = "Press [Enter] to start repacking.\r\n\r\n";
+inline const std::string kRepackStart = kRepackBanner + kRepackPrompt;
 
 inline const std::string kClosing = "\r\nPress [Enter] to quit.\r\n";
 

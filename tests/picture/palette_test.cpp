@@ -1,5 +1,9 @@
 #include "palette.h"
 
+#include "archive.h"
+#include "files.h"
+#include "game_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -81,4 +85,58 @@ TEST(NearestColourMemo, AgreesWithTheFullSearch) {
             ASSERT_EQ(memo.Find(colour), NearestIndex(colour, start, palette)) << start << " " << colour;
         }
     }
+}
+
+namespace {
+
+Bytes GamePaletteFile(std::uint32_t size, std::uint32_t version, std::size_t length = kGamePaletteSize) {
+    Bytes bytes;
+    AppendU32(bytes, size);
+    AppendU32(bytes, version);
+    for (int i = 0; bytes.size() < length; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 5 + 1));
+    bytes.resize(length);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(GamePalette, ReadsFullEightBitEntriesWithEntryZeroMagenta) {
+    GamePalette game = ParseGamePalette(GamePaletteFile(776, 0xB123), 776);
+    ASSERT_TRUE(game.palette.has_value()) << game.problem;
+    EXPECT_EQ((*game.palette)[0], (Rgb{255, 0, 255}));
+    EXPECT_EQ((*game.palette)[1], (Rgb{16, 21, 26}));    // bytes 11, 12, 13 of the file
+    EXPECT_EQ((*game.palette)[255], (Rgb{242, 247, 252}));  // the last three bytes
+}
+
+TEST(GamePalette, SaysWhyAFileIsNotOne) {
+    struct Case {
+        Bytes bytes;
+        std::uint64_t fileSize;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {GamePaletteFile(776, 0xB123, 775), 775, "it is 775 bytes long, not 776"},
+        {GamePaletteFile(776, 0xB123), 777, "it is 777 bytes long, not 776"},
+        {GamePaletteFile(768, 0xB123), 776, "its size field says 768, not 776"},
+        {GamePaletteFile(776, 0xB124), 776, "its version is 0xB124, not 0xB123"},
+    };
+    for (const Case& c : cases) {
+        GamePalette game = ParseGamePalette(c.bytes, c.fileSize);
+        EXPECT_FALSE(game.palette.has_value());
+        EXPECT_EQ(game.problem, c.problem);
+    }
+}
+
+// Entry 0 does not count: no visible pixel has it. The built-in palette's whites at 113 and 114
+// repeat entry 15.
+TEST(GamePalette, CountsTheEntriesThatRepeatAnEarlierColour) {
+    Palette palette{};
+    for (int i = 0; i < 256; ++i) palette[i] = {static_cast<std::uint8_t>(i), 1, 2};
+    EXPECT_EQ(RepeatedColours(palette), 0);
+    palette[0] = palette[7];
+    EXPECT_EQ(RepeatedColours(palette), 0);
+    palette[9] = palette[200] = palette[3];
+    palette[255] = palette[254];
+    EXPECT_EQ(RepeatedColours(palette), 3);
+    EXPECT_EQ(RepeatedColours(BuiltInPalette), 2);
 }

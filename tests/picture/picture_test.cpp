@@ -116,12 +116,12 @@ TEST(PaletteColours, OwnEntriesShiftedAsOneNumber) {
     ColourTable colours = OwnPaletteColours(palette);
     const std::uint32_t expected[] = {0, 252, 252 << 8, 0xFCFCFC, 0x000100, 0xFFFFFC, 0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(colours[i], expected[i]) << i;
-    EXPECT_EQ(BuiltInColours()[15], 0xFFFFFFu);
-    EXPECT_EQ(BuiltInColours()[1], 0xAA0000u);
+    EXPECT_EQ(PaletteColours(BuiltInPalette)[15], 0xFFFFFFu);
+    EXPECT_EQ(PaletteColours(BuiltInPalette)[1], 0xAA0000u);
 }
 
 TEST(RenderPicture, IndexZeroIsTransparentBlack) {
-    ColourTable colours = BuiltInColours();
+    ColourTable colours = PaletteColours(BuiltInPalette);
     PngPicture image = RenderPicture(Bytes{0, 1, 15, 2, 0, 255}, {3, 2}, colours);
     EXPECT_EQ(image.colourType(), kPngRgba);
     std::vector<std::uint32_t> seen;
