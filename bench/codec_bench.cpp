@@ -1,0 +1,102 @@
+// Speed of the two picture compressions: encoding and decoding 320 x 200 screens and 64 x 64
+// sprites, in megabytes per second of picture bytes (palette indices). Each set holds the
+// reference picture of its size from tests/data/compression and a generated scene of the same
+// size (areas of flat colour, gradients, a few shapes and some noise).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compression04.h"
+#include "compression08.h"
+#include "files.h"
+
+namespace {
+
+// A made-up scene: a sky gradient over flat ground, a few filled rectangles and circles, and
+// one pixel in 20 of noise.
+Bytes Scene(unsigned width, unsigned height, std::uint32_t seed) {
+    Bytes pixels(std::size_t{width} * height);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            std::uint8_t value = y < height / 2 ? static_cast<std::uint8_t>(100 + y * 16 / height) : 40;
+            for (unsigned shape = 0; shape < 4; ++shape) {
+                unsigned cx = (shape * 97 + 13) % width;
+                unsigned cy = (shape * 61 + 7) % height;
+                unsigned r = width / 8 + shape;
+                long dx = static_cast<long>(x) - cx;
+                long dy = static_cast<long>(y) - cy;
+                bool inside = shape % 2 ? dx * dx + dy * dy < long(r * r) : dx >= 0 && dy >= 0 && dx < long(r) && dy < long(r / 2);
+                if (inside) value = static_cast<std::uint8_t>(150 + shape * 10 + (x + y) % 3);
+            }
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 20 == 0) value = static_cast<std::uint8_t>(seed >> 24);
+            pixels[std::size_t{y} * width + x] = value;
+        }
+    }
+    return pixels;
+}
+
+Bytes Reference(const char* name) {
+    return ReadWholeFile((std::filesystem::path(COMPRESSION_DATA_DIR) / name).string());
+}
+
+// Megabytes per second of `bytes` processed by work, the best of a few runs of at least 0.3 s.
+double MegabytesPerSecond(std::size_t bytes, const std::function<void()>& work) {
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        std::size_t rounds = 0;
+        auto start = std::chrono::steady_clock::now();
+        std::chrono::duration<double> took{};
+        do {
+            work();
+            ++rounds;
+            took = std::chrono::steady_clock::now() - start;
+        } while (took.count() < 0.3);
+        best = std::max(best, double(bytes) * rounds / took.count() / 1e6);
+    }
+    return best;
+}
+
+struct PictureSet {
+    const char* label;
+    std::vector<Bytes> pictures;
+};
+
+void Measure(const PictureSet& set) {
+    std::size_t bytes = 0;
+    std::vector<Bytes> streams04;
+    std::vector<Bytes> streams08;
+    for (const Bytes& picture : set.pictures) {
+        bytes += picture.size();
+        streams04.push_back(EncodeType04(picture));
+        streams08.push_back(EncodeType08(picture).value());
+    }
+    double encode04 = MegabytesPerSecond(bytes, [&] {
+        for (const Bytes& picture : set.pictures) EncodeType04(picture);
+    });
+    double decode04 = MegabytesPerSecond(bytes, [&] {
+        for (std::size_t i = 0; i < streams04.size(); ++i) DecodeType04(streams04[i], set.pictures[i].size());
+    });
+    double encode08 = MegabytesPerSecond(bytes, [&] {
+        for (const Bytes& picture : set.pictures) EncodeType08(picture);
+    });
+    double decode08 = MegabytesPerSecond(bytes, [&] {
+        for (std::size_t i = 0; i < streams08.size(); ++i) DecodeType08(streams08[i], set.pictures[i].size());
+    });
+    std::printf("%-18s type 04: encode %7.1f MB/s  decode %7.1f MB/s   type 08: encode %7.1f MB/s  decode %7.1f MB/s\n",
+                set.label, encode04, decode04, encode08, decode08);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("MB/s of picture bytes; each set: the reference picture and a generated scene\n");
+    Measure({"320 x 200 screens", {Reference("screen-320x200.raw"), Scene(320, 200, 1)}});
+    Measure({"64 x 64 sprites", {Reference("sprite-64x64.raw"), Scene(64, 64, 2)}});
+    return 0;
+}
