@@ -86,3 +86,7 @@ fi
 echo
 echo "== pictures: decoding and mapping =="
 "$root/$build/bench/picture_bench"
+
+echo
+echo "== picture compressions: encoding and decoding =="
+"$root/$build/bench/codec_bench"
