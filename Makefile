@@ -28,8 +28,9 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The console programs cross-built for 64-bit Windows (no DLL needed beside them), and the
-# end-to-end tests run once more against them under wine, in a wine prefix of their own.
+# The three programs cross-built for 64-bit Windows (no DLL needed beside them), and the
+# end-to-end tests run once more against them under wine, in a wine prefix of their own; the
+# font editor's window is driven under Xvfb.
 windows-deps:
 	@sh scripts/install-windows-deps.sh
 
@@ -37,8 +38,8 @@ windows: deps windows-deps
 	sh scripts/build-libpng-mingw.sh $(WINDOWS_BUILD)/deps cmake/mingw-w64.cmake
 	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZERIN_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
-	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=OFF
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa
+	  -DZERIN_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa fontedit
 
 # Wine names Unix files in the locale's encoding: a UTF-8 one reaches every name.
 WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
@@ -48,6 +49,8 @@ test-windows: build windows
 	$(WINE_ENV) wine wineboot --init 2>/dev/null
 	cd $(BUILD) && $(WINE_ENV) ZERIN_TEST_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin ZERIN_TEST_EXE_SUFFIX=.exe \
 	  ZERIN_TEST_RUNNER=wine ctest -L e2e --output-on-failure -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target fontedit_boxtext
+	$(WINE_ENV) sh tests/fontedit/wine_test.sh $(BUILD) $(WINDOWS_BUILD)
 
 # A sample font to try the editor on, written by the build's own generator: build/bin/fontedit build/sample.fnt
 font-sample: build
