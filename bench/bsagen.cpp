@@ -1,7 +1,7 @@
 // Writes sample archives ("GLOBAL.BSA") for the demo and the benchmarks:
 //   bsagen sample DIR       a small archive with entries of every type and every picture layout
 //   bsagen many DIR         65535 small entries of all types
-//   bsagen mix DIR          a realistic mix: about 2,000 entries and 10 MB
+//   bsagen mix DIR          a realistic mix: about 2,000 entries and 8 MB, compressed pictures too
 //   bsagen large DIR MIB    an archive of at least MIB mebibytes, mostly large sound entries
 // The content is made up but deterministic, so every run writes the same bytes.
 
@@ -14,6 +14,8 @@
 
 #include "archive.h"
 #include "archive_builder.h"
+#include "compression04.h"
+#include "compression08.h"
 #include "files.h"
 #include "scramble.h"
 
@@ -64,24 +66,51 @@ Bytes Pixels(Random& random, unsigned width, unsigned height, unsigned colours) 
     return pixels;
 }
 
-Bytes HeadedImage(Random& random, unsigned width, unsigned height, bool ownPalette, std::uint16_t flags) {
-    Bytes data;
+// The 12-byte header of a headed picture: two words the tools do not read, the size, the flags
+// and the length of what follows it.
+void AppendHeader(Bytes& data, Random& random, unsigned width, unsigned height, std::uint16_t flags,
+                  std::uint16_t length) {
     AppendU16(data, static_cast<std::uint16_t>(random.Below(640)));
     AppendU16(data, static_cast<std::uint16_t>(random.Below(400)));
     AppendU16(data, static_cast<std::uint16_t>(width));
     AppendU16(data, static_cast<std::uint16_t>(height));
     AppendU16(data, flags);
-    AppendU16(data, static_cast<std::uint16_t>(width * height));
+    AppendU16(data, length);
+}
+
+// Distinct 6-bit colours; entry 0 is black, as the tools store it.
+void AppendOwnPalette(Bytes& data) {
+    for (unsigned i = 0; i < 256; ++i) {
+        data.push_back(static_cast<std::uint8_t>(i % 64));
+        data.push_back(static_cast<std::uint8_t>(i == 0 ? 0 : (i / 64) * 16 + 3));
+        data.push_back(static_cast<std::uint8_t>((i * 7) % 64));
+    }
+}
+
+Bytes HeadedImage(Random& random, unsigned width, unsigned height, bool ownPalette, std::uint16_t flags) {
+    Bytes data;
+    AppendHeader(data, random, width, height, flags, static_cast<std::uint16_t>(width * height));
     Bytes pixels = Pixels(random, width, height, 12);
     data.insert(data.end(), pixels.begin(), pixels.end());
-    if (ownPalette) {
-        // Distinct 6-bit colours; entry 0 is black, as the tools store it.
-        for (unsigned i = 0; i < 256; ++i) {
-            data.push_back(static_cast<std::uint8_t>(i % 64));
-            data.push_back(static_cast<std::uint8_t>(i == 0 ? 0 : (i / 64) * 16 + 3));
-            data.push_back(static_cast<std::uint8_t>((i * 7) % 64));
-        }
+    if (ownPalette) AppendOwnPalette(data);
+    return data;
+}
+
+// A compressed picture (flags' low byte 0x04 or 0x08): the header, for type 08 the 16-bit pixel
+// count, the stream, and maybe an own palette. The header's length counts the stream and the
+// count. Pictures of at most 320 x 200 pixels, so every stream fits its 16-bit length.
+Bytes CompressedImage(Random& random, unsigned width, unsigned height, bool ownPalette, std::uint8_t type) {
+    Bytes pixels = Pixels(random, width, height, 24);
+    Bytes stream = type == 0x04 ? EncodeType04(pixels) : EncodeType08(pixels).value();
+    Bytes data;
+    if (type == 0x08) {
+        AppendHeader(data, random, width, height, type, static_cast<std::uint16_t>(2 + stream.size()));
+        AppendU16(data, static_cast<std::uint16_t>(width * height));
+    } else {
+        AppendHeader(data, random, width, height, type, static_cast<std::uint16_t>(stream.size()));
     }
+    data.insert(data.end(), stream.begin(), stream.end());
+    if (ownPalette) AppendOwnPalette(data);
     return data;
 }
 
@@ -106,14 +135,27 @@ void Sample(const std::string& dir) {
     archive.Finish();
 }
 
-// One entry of the benchmark workloads; scale multiplies the typical sizes.
-std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsigned scale) {
+// A compressed picture of the realistic mix: one in four a 320 x 200 screen, the others
+// smaller; either type, a third of them with an own palette.
+Bytes MixCompressedImage(Random& random, unsigned scale) {
+    bool screen = random.Below(4) == 0;
+    unsigned width = screen ? 320 : 8 + random.Below(24 * scale);
+    unsigned height = screen ? 200 : 8 + random.Below(16 * scale);
+    bool ownPalette = random.Below(3) == 0;
+    return CompressedImage(random, width, height, ownPalette, random.Below(2) == 0 ? 0x04 : 0x08);
+}
+
+// One entry of the benchmark workloads; scale multiplies the typical sizes. Compressed pictures
+// are only in the realistic mix.
+std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsigned scale, bool compressed) {
     std::string stem = "E" + std::to_string(index);
-    switch (random.Below(10)) {
+    switch (random.Below(compressed ? 12 : 10)) {
         case 0: return {stem + ".SET", Pixels(random, 64, 64 * (1 + random.Below(scale)), 10)};
         case 1: return {stem + ".IMG", HeadedImage(random, 8 + random.Below(24 * scale), 8 + random.Below(16 * scale), false, 0)};
         case 2: return {stem + ".IMG", HeadedImage(random, 8 + random.Below(24 * scale), 8 + random.Below(16 * scale), true, 0)};
         case 3: return {stem + ".INF", Text(random, 50 + random.Below(800 * scale))};
+        case 10:
+        case 11: return {stem + ".IMG", MixCompressedImage(random, scale)};
         default: {
             const char* type = kPlainTypes[random.Below(8)];
             return {stem + "." + type, Noise(random, 20 + random.Below(1000 * scale))};
@@ -121,11 +163,11 @@ std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsi
     }
 }
 
-void Workload(const std::string& dir, unsigned count, unsigned scale) {
+void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed) {
     Random random;
     ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
     for (unsigned i = 0; i < count; ++i) {
-        auto [name, data] = WorkloadEntry(random, i, scale);
+        auto [name, data] = WorkloadEntry(random, i, scale, compressed);
         archive.Add(name, data);
     }
     archive.Finish();
@@ -150,9 +192,9 @@ int main(int argc, char** argv) {
         if (mode == "sample") {
             Sample(argv[2]);
         } else if (mode == "many") {
-            Workload(argv[2], 65535, 1);
+            Workload(argv[2], 65535, 1, false);
         } else if (mode == "mix") {
-            Workload(argv[2], 2000, 6);
+            Workload(argv[2], 2000, 6, true);
         } else if (mode == "large" && argc > 3) {
             Large(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
         } else {
