@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := archive_directory unpack list png_load picture_import font_load
+FUZZ_TARGETS := archive_directory unpack list png_load picture_import font_load decode04 decode08
 GENERATOR  := -G Ninja
 JOBS       ?= $(shell nproc)
 

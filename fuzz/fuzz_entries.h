@@ -24,6 +24,9 @@ void FuzzPngLoad(FuzzInput input);
 void FuzzPictureImport(FuzzInput input);
 // The whole input is a font file.
 void FuzzFontLoad(FuzzInput input);
+// The first two bytes are a wanted size, the rest a type-04 stream (or a type-08 stream).
+void FuzzDecode04(FuzzInput input);
+void FuzzDecode08(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -34,6 +37,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"archive_directory", FuzzArchiveDirectory}, {"unpack", FuzzUnpack},
     {"list", FuzzList},                          {"png_load", FuzzPngLoad},
     {"picture_import", FuzzPictureImport},       {"font_load", FuzzFontLoad},
+    {"decode04", FuzzDecode04},                  {"decode08", FuzzDecode08},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Writes the seed corpora under fuzz/corpus/ from the build's own sample archive (bsagen),
-# what the unpacker makes of it, the sample font, a selection of the PNG test suite and a few
-# small hand-made inputs. Run from the repository root: sh fuzz/make_corpus.sh [BUILD]
+# what the unpacker makes of it, the sample font, a selection of the PNG test suite, the
+# reference streams of the picture compressions and a few small hand-made inputs. Run from
+# the repository root: sh fuzz/make_corpus.sh [BUILD]
 set -eu
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 pngsuite=$here/../tests/data/pngsuite
+compression=$here/../tests/data/compression
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -14,10 +16,10 @@ cp "$build/bin/unpackbsa" "$work/"
 printf '\r\n\r\n' | "$work/unpackbsa" >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/bin/fontedit_sample" "$work/sample.fnt"
 
-python3 - "$here/corpus" "$work" "$pngsuite" <<'PYTHON'
+python3 - "$here/corpus" "$work" "$pngsuite" "$compression" <<'PYTHON'
 import os, shutil, struct, sys
 
-corpus, work, pngsuite = sys.argv[1:]
+corpus, work, pngsuite, compression = sys.argv[1:]
 glob = os.path.join(work, "GLOBAL")
 
 def put(target, name, data):
@@ -96,4 +98,12 @@ put("font_load", "sample", read(work, "sample.fnt"))
 put("font_load", "empty", b"")
 put("font_load", "short", b"\x08" + bytes(range(1, 95)) + b"\xaa\x55" * 30)
 put("font_load", "too_high", b"\x21" + b"\x01" * 50)
+
+# Compressed pictures: the wanted size (16 bits) and a reference stream of each type.
+for f in sorted(os.listdir(compression)):
+    if f.endswith(".raw"):
+        stem = f[:-4]
+        size = struct.pack("<H", os.path.getsize(os.path.join(compression, f)))
+        put("decode04", stem, size + read(compression, stem + ".t04"))
+        put("decode08", stem, size + read(compression, stem + ".t08"))
 PYTHON
