@@ -1,4 +1,5 @@
-# Cross-build for 64-bit Windows with Debian's MinGW-w64 compilers.
+# Cross-build for 64-bit Windows with Debian's MinGW-w64 compilers, in their POSIX-threads
+# variant: the win32 variant of g++ 12 has no std::thread, which the picture workers use.
 # The programs link the C and C++ runtimes and every library statically, so the .exe files
 # run with no DLL beside them. ZERIN_WINDOWS_DEPS names the prefix where
 # scripts/build-libpng-mingw.sh installed the target's libpng.
@@ -6,8 +7,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(triplet x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${triplet}-gcc)
-set(CMAKE_CXX_COMPILER ${triplet}-g++)
+set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${triplet}-windres)
 
 set(ZERIN_WINDOWS_DEPS "" CACHE PATH "Prefix of the target's libraries built for this build")

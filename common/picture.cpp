@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "archive.h"
+#include "compression04.h"
+#include "compression08.h"
 
 namespace {
 
@@ -54,6 +56,13 @@ ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
     ImageHeader parsed = ImageHeader::Parse(header);
     std::uint64_t pixels = std::uint64_t{parsed.width} * parsed.height;
     PictureSize size{parsed.width, parsed.height};
+    if (std::uint16_t compression = parsed.flags & kCompressionMask;
+        compression == kCompressionType04 || compression == kCompressionType08) {
+        std::uint64_t compressed = ImageHeader::kSize + std::uint64_t{parsed.length};
+        if (entrySize == compressed) return {ImgLayout::kCompressed, size, parsed};
+        if (entrySize == compressed + kPalFileSize) return {ImgLayout::kCompressedOwnPalette, size, parsed};
+        return {ImgLayout::kCompressedMisfit, size, parsed};
+    }
     if (entrySize == pixels + ImageHeader::kSize) return {ImgLayout::kHeaded, size, parsed};
     if (entrySize == pixels + ImageHeader::kSize + kPalFileSize) return {ImgLayout::kHeadedOwnPalette, size, parsed};
     return {};
@@ -63,6 +72,70 @@ ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
 // to 16 bits would drop most of it from the picture and so from the repacked archive.
 std::uint32_t SetHeight(std::uint32_t entrySize) {
     return static_cast<std::uint32_t>((std::uint64_t{entrySize} + 1) / kSetWidth);
+}
+
+std::optional<Bytes> DecompressPixels(const ImageHeader& header, std::span<const std::uint8_t> data,
+                                      std::string& problem) {
+    const std::size_t pixels = std::size_t{header.width} * header.height;
+    std::optional<Bytes> indices;
+    if ((header.flags & kCompressionMask) == kCompressionType04) {
+        indices = DecodeType04(data, pixels);
+    } else {
+        std::uint16_t count = data.size() >= kType08CountSize ? ReadU16(data.data()) : 0;
+        if (data.size() < kType08CountSize || count != pixels) {
+            problem = "counts " + std::to_string(count) + " pixels, not " + std::to_string(header.width) + " x " +
+                      std::to_string(header.height);
+            return std::nullopt;
+        }
+        indices = DecodeType08(data.subspan(kType08CountSize), pixels);
+    }
+    if (!indices) problem = "has damaged compressed data";
+    return indices;
+}
+
+namespace {
+
+// The compressed form of indices in out (type 08 with its count), or false with the reason why
+// the picture cannot have it.
+bool CompressPixels(std::uint16_t compression, std::span<const std::uint8_t> indices, Bytes& out,
+                    std::string& problem) {
+    if (compression == kCompressionType04) {
+        out = EncodeType04(indices);
+    } else if (indices.size() > 0xFFFF) {
+        problem = "its " + std::to_string(indices.size()) + " pixels are more than type 08 counts (65535)";
+        return false;
+    } else if (std::optional<Bytes> stream = EncodeType08(indices)) {
+        out.clear();
+        AppendU16(out, static_cast<std::uint16_t>(indices.size()));
+        out.insert(out.end(), stream->begin(), stream->end());
+    } else {
+        problem = "its type 08 stream would need more codes than the format counts";
+        return false;
+    }
+    if (out.size() > 0xFFFF) {
+        problem = "its compressed pixels would take " + std::to_string(out.size()) +
+                  " bytes, more than the header's length can hold (65535)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Bytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
+                        std::span<const std::uint8_t> storedPalette, std::string& problem) {
+    const std::uint16_t compression = header.flags & kCompressionMask;
+    const bool wanted = compression == kCompressionType04 || compression == kCompressionType08;
+    Bytes compressed;
+    const bool isCompressed = wanted && CompressPixels(compression, indices, compressed, problem);
+    std::span<const std::uint8_t> pixels = isCompressed ? std::span<const std::uint8_t>(compressed) : indices;
+    // Stored uncompressed, the picture must no longer say it is compressed.
+    if (wanted && !isCompressed) header.flags &= static_cast<std::uint16_t>(~kCompressionMask & 0xFFFF);
+    header.length = static_cast<std::uint16_t>(pixels.size());
+    Bytes entry = header.Encode();
+    entry.insert(entry.end(), pixels.begin(), pixels.end());
+    entry.insert(entry.end(), storedPalette.begin(), storedPalette.end());
+    return entry;
 }
 
 Bytes EncodeMetFile(const ImageHeader& header) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "files.h"
@@ -31,6 +32,13 @@ struct ImageHeader {
 };
 
 inline constexpr std::uint16_t kOwnPaletteFlag = 0x100;
+// The low byte of flags names the compression of the pixels: 0x04 and 0x08 are the game's two.
+inline constexpr std::uint16_t kCompressionMask = 0x00FF;
+inline constexpr std::uint16_t kCompressionType04 = 0x04;
+inline constexpr std::uint16_t kCompressionType08 = 0x08;
+// A type-08 entry puts a 16-bit count of its pixels before its stream; the header's length
+// counts it with the stream.
+inline constexpr std::size_t kType08CountSize = 2;
 // An own palette: 256 entries of red, green, blue, each a 6-bit value, as the entry stores it.
 inline constexpr std::size_t kPalFileSize = 768;
 
@@ -47,10 +55,24 @@ std::optional<PictureSize> FixedImageTable(std::string_view name);
 //   size 4096: a headerless 64 x 64 picture, whatever its name or first bytes say;
 //   a name in the FixedImageTable: headerless, of the table's size (the entry's size is not
 //     looked at: a short entry continues into the bytes after it);
-//   size = w x h + 12: the header, then the pixels, shown with the BuiltInPalette;
+//   flags' low byte 0x04 or 0x08: compressed pixels. Type 04: the header, then `length` bytes
+//     of stream; type 08: the header, the 16-bit pixel count, then the stream, `length`
+//     counting both. Either may end with an own palette: size = 12 + length (+ 768). A size
+//     that fits neither is a misfit, never read as an uncompressed picture;
+//   size = w x h + 12: the header, then the pixels, shown with the palette of pictures without
+//     their own;
 //   size = w x h + 12 + 768: the header, the pixels, then an own palette;
 //   anything else: not a picture.
-enum class ImgLayout { kSquare64, kFixed, kHeaded, kHeadedOwnPalette, kNotPicture };
+enum class ImgLayout {
+    kSquare64,
+    kFixed,
+    kCompressed,
+    kCompressedOwnPalette,
+    kCompressedMisfit,
+    kHeaded,
+    kHeadedOwnPalette,
+    kNotPicture
+};
 
 struct ImgClass {
     ImgLayout layout = ImgLayout::kNotPicture;
@@ -67,6 +89,20 @@ ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
 // bytes makes one more row (ending on the byte after the entry).
 inline constexpr std::uint16_t kSetWidth = 64;
 std::uint32_t SetHeight(std::uint32_t entrySize);
+
+// The pixels of a compressed entry from its bytes after the header (the type-08 count, the
+// stream; no palette): width x height indices, or nothing with the reason in problem when the
+// count is not the picture's or the stream does not decode to exactly its pixels.
+std::optional<Bytes> DecompressPixels(const ImageHeader& header, std::span<const std::uint8_t> data,
+                                      std::string& problem);
+
+// The entry of a headed picture: the header, the pixels (compressed when the flags' low byte
+// asks for 0x04 or 0x08), then the stored own palette when there is one. The header's length
+// is set here. A picture that cannot be stored compressed (more than 65535 pixels for type 08,
+// or a stream too long for the 16-bit length) is stored uncompressed, with the flags' low byte
+// cleared and the reason in problem.
+Bytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
+                        std::span<const std::uint8_t> storedPalette, std::string& problem);
 
 // The 6-byte MetFile: word0, word1, flags of the header, 16 bits each, little-endian.
 Bytes EncodeMetFile(const ImageHeader& header);

@@ -41,9 +41,11 @@ void FuzzPictureImport(FuzzInput input) {
 
     try {
         ArchiveBuilder archive(tree.Archive(), 1);
-        PictureImporter importer(tree, BuiltInPalette);
+        PictureImporter importer(BuiltInPalette);
         std::string masterLine = type + "\\PIC.PNG";
-        FuzzCheck(importer.Import(archive, masterLine, "PIC." + type, TypeCodeOf(type)), "a PNG line is a picture");
+        FuzzCheck(IsPictureLine(masterLine, TypeCodeOf(type)), "a PNG line is a picture");
+        PreparedPicture prepared = PreparePicture(tree, masterLine, TypeCodeOf(type), BuiltInPalette);
+        archive.Add("PIC." + type, importer.Finish(prepared));
     } catch (const Failure&) {
         // A picture the repacker refuses with a message: an expected outcome.
     }

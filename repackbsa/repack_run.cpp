@@ -7,12 +7,17 @@
 #include "archive_builder.h"
 #include "failure.h"
 #include "files.h"
+#include "lookahead.h"
 #include "master_list.h"
 #include "picture_import.h"
 #include "run_palette.h"
 #include "type_names.h"
 
 namespace {
+
+// Pictures are read, decoded and mapped on the pool, ahead of the entry being appended: at
+// most this many wait in memory at any time.
+constexpr LookaheadWindow kPictureWindow = {8, ~std::uint64_t{0}};
 
 // The first repack keeps the archive it replaces, so an edit that still packs but went wrong (a
 // deleted list line, a spoilt picture) never costs the original. A kept archive is never
@@ -47,13 +52,30 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     SortMasterLines(master);
 
     ArchiveBuilder archive(tree.Archive(), static_cast<std::uint16_t>(master.size()));
-    PictureImporter pictures(tree, runPalette);
+    WorkerPool pool;
+    using Preparation = Lookahead<PreparedPicture>;
+    Preparation pictures(pool, master.size(), [&](std::size_t k) -> std::optional<Preparation::Job> {
+        const std::string& line = master[k];
+        TypeCode code = TypeCodeOf(MasterLineType(line));
+        if (!IsPictureLine(line, code)) return std::nullopt;
+        return Preparation::Job{[&tree, &line, code, &runPalette] { return PreparePicture(tree, line, code, runPalette); },
+                                0};
+    }, kPictureWindow);
+
+    PictureImporter importer(runPalette);
     for (std::size_t current = 0; current < master.size(); ++current) {
+        std::optional<PreparedPicture> picture = pictures.Take(current);
         const std::string& line = master[current];
         std::string name = ArchiveNameOf(line);
-        TypeCode code = TypeCodeOf(MasterLineType(line));
-        if (!pictures.Import(archive, line, name, code)) {
-            archive.AddFile(name, tree.MasterLineFile(line), code == kInf);
+        if (picture) {
+            Bytes entry = importer.Finish(*picture);
+            if (!picture->problem.empty()) {
+                dialogue.WriteLine("WARNING: the picture " + picture->path + " cannot be stored compressed (" +
+                                   picture->problem + "); it is stored uncompressed.");
+            }
+            archive.Add(name, entry);
+        } else {
+            archive.AddFile(name, tree.MasterLineFile(line), TypeCodeOf(MasterLineType(line)) == kInf);
         }
         dialogue.ProgressAfter(current, master.size(), " Files imported");
     }

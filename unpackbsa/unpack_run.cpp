@@ -8,6 +8,7 @@
 #include "archive.h"
 #include "entry_job.h"
 #include "files.h"
+#include "lookahead.h"
 #include "picture.h"
 #include "picture_export.h"
 #include "run_palette.h"
@@ -73,6 +74,61 @@ void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, s
     }
 }
 
+// Pictures are converted on the pool, ahead of the entry being written: at most this many, and
+// about this many bytes of entries, wait in memory at any time.
+constexpr LookaheadWindow kPictureWindow = {16, 32 << 20};
+
+// The entry loop: every file, list line and console line is written here, in entry order.
+void UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& archive,
+                   const std::vector<entry>& entries, bool raw, const ColourTable& colours) {
+    std::vector<std::uint64_t> starts;
+    std::uint64_t start = kCountSize;
+    for (const entry& item : entries) {
+        starts.push_back(start);
+        start += item.size;
+    }
+    auto jobOf = [&](std::size_t k) { return EntryJob{tree, archive, entries[k], TypeNameOf(entries[k].name), starts[k]}; };
+
+    WorkerPool pool;
+    using Conversion = Lookahead<ConvertedPicture>;
+    Conversion pictures(pool, entries.size(), [&](std::size_t k) -> std::optional<Conversion::Job> {
+        EntryJob job = jobOf(k);
+        if (raw || !IsPlainFileName(job.item.name)) return std::nullopt;
+        std::optional<PictureSource> source = ReadPicture(job, TypeCodeOf(job.typeName));
+        if (!source) return std::nullopt;
+        std::uint64_t bytes = source->pixels.size();
+        return Conversion::Job{[source = std::move(*source), &colours] { return ConvertPicture(source, colours); },
+                               bytes};
+    }, kPictureWindow);
+
+    std::set<std::string> warnedTypes;
+    for (std::size_t current = 0; current < entries.size(); ++current) {
+        std::optional<ConvertedPicture> picture = pictures.Take(current);
+        EntryJob job = jobOf(current);
+        TypeCode code = TypeCodeOf(job.typeName);
+        if (!IsPlainFileName(job.item.name)) {
+            dialogue.WriteLine("WARNING: entry " + std::to_string(current + 1) + " has the name " +
+                               Quoted(job.item.name) + ", which is not a plain file name; it is skipped.");
+        } else {
+            if (code == kUnknownType && warnedTypes.insert(job.typeName).second) {
+                CreateDirectories(tree.TypeDirectory(job.typeName));
+                dialogue.WriteLine("WARNING: entries of type " + Quoted(job.typeName) + " are extracted raw into " +
+                                   tree.TypeDirectory(job.typeName) + "; repackbsa does not take them back.");
+            }
+            if (picture && picture->problem.empty()) {
+                WritePicture(job, *picture);
+            } else {
+                if (picture) {
+                    dialogue.WriteLine("WARNING: the compressed picture " + job.item.name + " " + picture->problem +
+                                       "; it is extracted as stored.");
+                }
+                ExtractRaw(job, !raw && code == kInf);
+            }
+        }
+        dialogue.ProgressAfter(current, entries.size(), " Files extracted");
+    }
+}
+
 }  // namespace
 
 void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
@@ -82,37 +138,15 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
         {"Press [Enter] to start extraction.",
          "Entering \"raw\" will extract only raw files instead of converted files."}));
 
-    std::vector<entry> entries;
     if (!PathExists(tree.Archive())) {
         dialogue.WriteLine("ERROR: GLOBAL.BSA not found!");
     } else {
         InputFile archive(tree.Archive());
+        std::vector<entry> entries;
         if (ReadDirectory(dialogue, archive, entries)) {
             PrepareTree(tree);
             WarnIfShort(dialogue, entries, archive.Size());
-
-            std::set<std::string> warnedTypes;
-            std::uint64_t start = kCountSize;
-            for (std::size_t current = 0; current < entries.size(); ++current) {
-                const entry& item = entries[current];
-                EntryJob job{tree, archive, item, TypeNameOf(item.name), start};
-                start += item.size;
-                TypeCode code = TypeCodeOf(job.typeName);
-
-                if (!IsPlainFileName(item.name)) {
-                    dialogue.WriteLine("WARNING: entry " + std::to_string(current + 1) + " has the name " +
-                                       Quoted(item.name) + ", which is not a plain file name; it is skipped.");
-                } else {
-                    if (code == kUnknownType && warnedTypes.insert(job.typeName).second) {
-                        CreateDirectories(tree.TypeDirectory(job.typeName));
-                        dialogue.WriteLine("WARNING: entries of type " + Quoted(job.typeName) +
-                                           " are extracted raw into " + tree.TypeDirectory(job.typeName) +
-                                           "; repackbsa does not take them back.");
-                    }
-                    if (raw || !ExportPicture(job, code, colours)) ExtractRaw(job, !raw && code == kInf);
-                }
-                dialogue.ProgressAfter(current, entries.size(), " Files extracted");
-            }
+            UnpackEntries(dialogue, tree, archive, entries, raw, colours);
         }
     }
     dialogue.Closing();

@@ -15,19 +15,6 @@ Bytes Sequence(std::size_t size, std::uint8_t seed) {
     return bytes;
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Header(std::uint16_t w0, std::uint16_t w1, std::uint16_t width, std::uint16_t height, std::uint16_t flags,
-             std::uint16_t length) {
-    Bytes bytes;
-    for (std::uint16_t word : {w0, w1, width, height, flags, length}) AppendU16(bytes, word);
-    return bytes;
-}
-
 Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t count) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }

@@ -38,18 +38,7 @@ std::vector<std::uint32_t> Values(const Palette& palette) {
 }
 
 Bytes Header(std::uint16_t width, std::uint16_t height, std::uint16_t flags) {
-    Bytes bytes;
-    for (std::uint16_t word : {std::uint16_t{1}, std::uint16_t{2}, width, height, flags,
-                               static_cast<std::uint16_t>(width * height)}) {
-        AppendU16(bytes, word);
-    }
-    return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+    return ::Header(1, 2, width, height, flags, static_cast<std::uint16_t>(width * height));
 }
 
 std::string Picture(const GameDirectory& game, const std::string& name) {

@@ -31,18 +31,9 @@ Bytes RgbaPng(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels,
     return image.Encode();
 }
 
+// The header of an uncompressed picture: its length is the low 16 bits of its pixel count.
 Bytes Header(std::uint16_t w0, std::uint16_t w1, std::uint16_t width, std::uint16_t height, std::uint16_t flags) {
-    Bytes bytes;
-    for (std::uint16_t word : {w0, w1, width, height, flags, static_cast<std::uint16_t>(width * height)}) {
-        AppendU16(bytes, word);
-    }
-    return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+    return ::Header(w0, w1, width, height, flags, static_cast<std::uint16_t>(width * height));
 }
 
 // 768 bytes of a stored palette with the given entries, the rest zero.
@@ -224,4 +215,46 @@ TEST(PictureImport, CorruptPngSuiteFilesEndTheRun) {
         ++checked;
     }
     EXPECT_EQ(checked, 14);
+}
+
+// Pictures are decoded ahead of the entry being appended, but the run reports the first failure
+// in list order, whether it is a picture's or another file's, and appends nothing after it.
+TEST(PictureImport, TheFirstFailureInListOrderIsReported) {
+    std::string twenty;
+    for (int i = 10; i < 30; ++i) twenty += "P" + std::to_string(i) + ".PNG\r\n";
+    auto progress = [](int done, int total) {
+        std::string lines;
+        for (int i = 0; i < done; ++i) {
+            if (CrossesTenth(i, total)) lines += ProgressLine(i + 1, total, " Files imported") + "\r\n";
+        }
+        return lines;
+    };
+    for (bool missingFirst : {false, true}) {
+        SCOPED_TRACE(missingFirst);
+        OldArchive old;
+        GameDirectory& game = old.game;
+        for (int i = 10; i < 30; ++i) game.Write("GLOBAL/SET/P" + std::to_string(i) + ".PNG", RgbaPng({{0xAA0000, 255}}));
+        game.Write("GLOBAL/SET/P30.PNG", ToBytes("not a picture"));
+        game.Write("GLOBAL/SET/P32.PNG", ToBytes("not a picture"));
+        RunResult run;
+        if (!missingFirst) {
+            // Twenty good pictures, then a broken one, a missing one and another broken one.
+            game.WriteText("GLOBAL/SET/Files.txt", twenty + "P30.PNG\r\nP31.PNG\r\nP32.PNG\r\n");
+            run = Repack(game);
+            EXPECT_EQ(run.out, kRepackStart + ListReport({"SET"}) + progress(20, 23) +
+                                   Report("repackbsa", "EPNGError",
+                                          "Cannot decode the PNG picture " + game.Printed("GLOBAL/SET/P30.PNG") +
+                                              ": Not a PNG file"));
+        } else {
+            // A missing file whose name sorts before all the pictures.
+            game.WriteText("GLOBAL/SET/Files.txt", twenty + "P30.PNG\r\n");
+            game.WriteText("GLOBAL/VOC/Files.txt", "P05.VOC\r\n");
+            run = Repack(game);
+            EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC", "SET"}) +
+                                   Report("repackbsa", "EFOpenError",
+                                          "Cannot open file " + game.Printed("GLOBAL/VOC/P05.VOC")));
+        }
+        EXPECT_EQ(run.status, 1);
+        old.ExpectIntact();
+    }
 }

@@ -4,10 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "archive.h"
 #include "console.h"
 #include "files.h"
 #include "palette.h"
 #include "png_file.h"
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The 12 bytes of an IMG entry's header.
+inline Bytes Header(std::uint16_t w0, std::uint16_t w1, std::uint16_t width, std::uint16_t height, std::uint16_t flags,
+                    std::uint16_t length) {
+    Bytes bytes;
+    for (std::uint16_t word : {w0, w1, width, height, flags, length}) AppendU16(bytes, word);
+    return bytes;
+}
 
 // A picture as one comparable string of "colour/alpha" per pixel, rows ended by "|".
 inline std::string PixelText(const PngPicture& image) {

@@ -4,12 +4,15 @@
 
 #include <array>
 
+#include "compression04.h"
+#include "compression08.h"
 #include "png_maker.h"
 
 namespace {
 
-std::array<std::uint8_t, 12> HeaderBytes(std::uint16_t width, std::uint16_t height) {
-    ImageHeader header{1, 2, width, height, 0x100, 0};
+std::array<std::uint8_t, 12> HeaderBytes(std::uint16_t width, std::uint16_t height, std::uint16_t flags = 0x100,
+                                         std::uint16_t length = 0) {
+    ImageHeader header{1, 2, width, height, flags, length};
     Bytes bytes = header.Encode();
     std::array<std::uint8_t, 12> out{};
     std::copy(bytes.begin(), bytes.end(), out.begin());
@@ -63,6 +66,14 @@ TEST(ClassifyImg, TestsInOrder) {
         {"A.IMG", 500, HeaderBytes(20, 10), ImgLayout::kNotPicture, 0, 0},
         {"A.IMG", 12, HeaderBytes(0, 7), ImgLayout::kHeaded, 0, 7},
         {"A.IMG", 4294836237u, HeaderBytes(65535, 65535), ImgLayout::kHeaded, 65535, 65535},
+        // Compression 04 or 08 in the flags' low byte: 12 + length (+ 768); never read as
+        // uncompressed, even when its size would fit that; the first two tests still come first.
+        {"A.IMG", 112, HeaderBytes(20, 10, 0x0104, 100), ImgLayout::kCompressed, 20, 10},
+        {"A.IMG", 880, HeaderBytes(20, 10, 0x0008, 100), ImgLayout::kCompressedOwnPalette, 20, 10},
+        {"A.IMG", 212, HeaderBytes(20, 10, 0x0004, 100), ImgLayout::kCompressedMisfit, 20, 10},
+        {"A.IMG", 212, HeaderBytes(20, 10, 0x0002, 100), ImgLayout::kHeaded, 20, 10},
+        {"A.IMG", 4096, HeaderBytes(20, 10, 0x0004, 4084), ImgLayout::kSquare64, 64, 64},
+        {"CITY.IMG", 112, HeaderBytes(20, 10, 0x0008, 100), ImgLayout::kFixed, 16, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
@@ -191,4 +202,44 @@ TEST(WorkingPalette, LoadAndStore) {
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(working[1], (Rgb{63, 0, 1}));
     EXPECT_EQ(working[0], Rgb{});
+}
+
+// A compressed picture goes back in its own compression; one that the layout's 16-bit fields
+// cannot hold goes back uncompressed, with the compression cleared from its flags.
+TEST(EncodeHeadedEntry, CompressesAsTheFlagsSayOrSaysWhyNot) {
+    const Bytes pixels = {1, 1, 1, 1, 1, 1, 2, 3};
+    const Bytes palette(768, 9);
+    struct Case {
+        std::uint16_t flags;
+        std::size_t pixelCount;
+        Bytes pixelBytes;  // what follows the header, before the palette
+        std::uint16_t storedFlags;
+        std::string problem;
+    };
+    Bytes count08 = {8, 0};
+    Bytes stream08 = EncodeType08(pixels).value();
+    count08.insert(count08.end(), stream08.begin(), stream08.end());
+    const Bytes big(70000, 5);
+    const Case cases[] = {
+        {0x0100, 8, pixels, 0x0100, ""},
+        {0x0102, 8, pixels, 0x0102, ""},  // not a compression the game has: left as it is
+        {0x0104, 8, EncodeType04(pixels), 0x0104, ""},
+        {0x0008, 8, count08, 0x0008, ""},
+        {0x0108, 70000, big, 0x0100, "its 70000 pixels are more than type 08 counts (65535)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const Bytes& indices = c.pixelCount == 8 ? pixels : big;
+        const std::uint16_t width = c.pixelCount == 8 ? 8 : 350;
+        const std::uint16_t height = c.pixelCount == 8 ? 1 : 200;
+        ImageHeader header{1, 2, width, height, c.flags, 0};
+        std::string problem;
+        Bytes entry = EncodeHeadedEntry(header, indices, palette, problem);
+        ImageHeader stored{1, 2, width, height, c.storedFlags, static_cast<std::uint16_t>(c.pixelBytes.size())};
+        Bytes expected = stored.Encode();
+        expected.insert(expected.end(), c.pixelBytes.begin(), c.pixelBytes.end());
+        expected.insert(expected.end(), palette.begin(), palette.end());
+        EXPECT_EQ(entry, expected);
+        EXPECT_EQ(problem, c.problem);
+    }
 }
