@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian packages of the Linux build and its tests (the font editor's window and the check
-# of the manual pages included).
+# of the manual pages included); dpkg-dev and file let CPack make the Debian package and find
+# its dependencies.
 exec sh "$(dirname "$0")/install-packages.sh" \
     cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev \
-    qt6-base-dev xvfb xauth groff-base
+    qt6-base-dev xvfb xauth groff-base dpkg-dev file
