@@ -37,8 +37,9 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // Orders the repacker's list names: negative, zero or positive like strcmp.
 int CompareNames(std::string_view a, std::string_view b);
 
-// Sets the process up for the console programs: console bytes pass unchanged, and a write
-// beyond a file-size limit fails with an error instead of killing the process.
+// Sets the process up for the console programs: console bytes pass unchanged (a console window
+// shows them as UTF-8), and a write beyond a file-size limit fails with an error instead of
+// killing the process.
 void PrepareProcess();
 
 // Moves a file's read position to offset; returns 0 or the error number.
