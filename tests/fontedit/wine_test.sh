@@ -21,7 +21,7 @@ windows=$(cd "$2" && pwd)
 # wine reads its arguments, and prints, in the locale's encoding.
 export LC_ALL=C.UTF-8 WINEDEBUG=-all
 # A wine server started without this display (the console tests') must end first.
-wineserver -w
+timeout 120 wineserver -w || true
 
 work=$(mktemp -d)
 folder="$work/Zoë Спиле"
