@@ -7,11 +7,13 @@
 #include <shellapi.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <iostream>
 #include <sys/stat.h>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 
 // Paths travel through the programs as UTF-8 and reach the system as UTF-16, through the
@@ -43,9 +45,54 @@ std::string ToUtf8(std::wstring_view wide) {
     return text;
 }
 
-UINT consoleCodePage = 0;  // the console's output code page before the program changed it
+// The length of text without a last character that is cut short: its first bytes wait in the
+// buffer for the rest.
+std::size_t WholeCharacters(const char* text, std::size_t size) {
+    std::size_t start = size;  // where the last character begins
+    while (start > 0 && size - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return size;
+    auto lead = static_cast<unsigned char>(text[start - 1]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return size - (start - 1) < length ? start - 1 : size;
+}
 
-void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
+// Console output: the programs' UTF-8 text written to a console window as UTF-16, so the window
+// shows every character whatever its code page (and the code page stays as it is).
+class ConsoleOutput : public std::streambuf {
+public:
+    explicit ConsoleOutput(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (sync() != 0) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override {
+        std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+        std::size_t whole = WholeCharacters(pbase(), size);
+        std::wstring wide = FromUtf8({pbase(), whole});
+        DWORD written = 0;
+        bool ok = wide.empty() || WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        std::memmove(buffer_, buffer_ + whole, size - whole);
+        setp(buffer_, buffer_ + sizeof buffer_);
+        pbump(static_cast<int>(size - whole));
+        return ok ? 0 : -1;
+    }
+
+private:
+    HANDLE console_;
+    char buffer_[4096];
+};
+
+// Sends the stream to the console through a ConsoleOutput when the handle is a console window.
+// The buffer is never freed: the stream is flushed at exit, after static objects are gone.
+void ShowOnConsole(std::ostream& stream, DWORD handleNumber) {
+    HANDLE handle = GetStdHandle(handleNumber);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) stream.rdbuf(new ConsoleOutput(handle));
+}
 
 }  // namespace
 
@@ -98,18 +145,13 @@ int CompareNames(std::string_view a, std::string_view b) {
 
 // The console text is written with its CR LF already in place and read byte for byte (CR, LF
 // and byte 26 are the line reader's to interpret): in text mode the C library would turn each
-// LF into CR LF on output, and drop CRs and stop at byte 26 on input. Paths in the text are
-// UTF-8: a console window shows its output as UTF-8 while the program runs, and gets its own
-// code page back when the program ends.
+// LF into CR LF on output, and drop CRs and stop at byte 26 on input. The text is UTF-8: in a
+// file or pipe it stays so, and a console window is given it in UTF-16.
 void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
-    DWORD mode = 0;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
-        consoleCodePage = GetConsoleOutputCP();
-        SetConsoleOutputCP(CP_UTF8);
-        std::atexit(RestoreConsoleCodePage);
-    }
+    ShowOnConsole(std::cout, STD_OUTPUT_HANDLE);
+    ShowOnConsole(std::cerr, STD_ERROR_HANDLE);
 }
 
 int Seek(std::FILE* file, std::uint64_t offset) {
