@@ -18,8 +18,8 @@
 
 // Paths travel through the programs as UTF-8 and reach the system as UTF-16, through the
 // wide-character calls, so a game directory may have any name. The archive's 8-bit names are
-// text of the ANSI code page, the encoding in which the game and the narrow-character calls
-// take them.
+// bytes of the game's code page; they are read in the ANSI code page, as the narrow-character
+// calls always read them.
 
 namespace platform {
 
@@ -49,7 +49,8 @@ std::string ToUtf8(std::wstring_view wide) {
 // buffer for the rest.
 std::size_t WholeCharacters(const char* text, std::size_t size) {
     std::size_t start = size;  // where the last character begins
-    while (start > 0 && size - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    while (start > 0 && size - start < 3 && continues(start - 1)) --start;
     if (start == 0) return size;
     auto lead = static_cast<unsigned char>(text[start - 1]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -74,7 +75,8 @@ protected:
         std::size_t whole = WholeCharacters(pbase(), size);
         std::wstring wide = FromUtf8({pbase(), whole});
         DWORD written = 0;
-        bool ok = wide.empty() || WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        bool ok = wide.empty() ||
+                  WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         std::memmove(buffer_, buffer_ + whole, size - whole);
         setp(buffer_, buffer_ + sizeof buffer_);
         pbump(static_cast<int>(size - whole));
