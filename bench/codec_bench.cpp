@@ -27,10 +27,11 @@ Bytes Scene(unsigned width, unsigned height, std::uint32_t seed) {
             for (unsigned shape = 0; shape < 4; ++shape) {
                 unsigned cx = (shape * 97 + 13) % width;
                 unsigned cy = (shape * 61 + 7) % height;
-                unsigned r = width / 8 + shape;
+                long extent = width / 8 + shape;
                 long dx = static_cast<long>(x) - cx;
                 long dy = static_cast<long>(y) - cy;
-                bool inside = shape % 2 ? dx * dx + dy * dy < long(r * r) : dx >= 0 && dy >= 0 && dx < long(r) && dy < long(r / 2);
+                bool inside = shape % 2 == 1 ? dx * dx + dy * dy < extent * extent  // a disc
+                                             : dx >= 0 && dy >= 0 && dx < extent && dy < extent / 2;  // a box
                 if (inside) value = static_cast<std::uint8_t>(150 + shape * 10 + (x + y) % 3);
             }
             seed = seed * 1103515245u + 12345u;

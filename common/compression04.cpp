@@ -1,3 +1,4 @@
+// Type 04, an LZSS variant: flag bytes, each for 8 units: a literal byte or a 2-byte ring copy.
 #include "compression04.h"
 
 #include "match_finder.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Type 04 (an LZSS variant): flag bytes, read from the lowest bit up, each announcing up to 8
-// units: a literal byte (bit 1) or a copy (bit 0) of 3 to 18 bytes from a 4096-byte ring,
-// in two bytes: the 12-bit ring position and the length - 3.
+// Type 04, an LZSS variant: flag bytes, each for 8 units: a literal byte or a 2-byte ring copy.
+// A flag byte's bits are read from the lowest up: 1 announces a literal byte, 0 a copy of 3 to
+// 18 bytes from a 4096-byte ring, in two bytes b1 b2: ring position b1 | (b2 & 0xF0) << 4,
+// length (b2 & 0x0F) + 3.
 
 #include <cstddef>
 #include <cstdint>

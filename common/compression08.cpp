@@ -1,3 +1,4 @@
+// Type 08, an LZSS variant: bits of adaptive Huffman symbols (literals and ring copies) and distances.
 #include "compression08.h"
 
 #include <algorithm>
@@ -236,7 +237,8 @@ std::optional<Bytes> EncodeType08(std::span<const std::uint8_t> data) {
     ParseGreedily<kLongestCopy, MatchTies::kNearest>(data, [&](const ParsedUnit& unit) {
         if (++symbols > kType08MaxSymbols) return;
         bool literal = unit.length == 1;
-        unsigned symbol = literal ? unit.literal : static_cast<unsigned>(kFirstCopySymbol + unit.length - kShortestCopy);
+        auto copyLength = static_cast<unsigned>(unit.length);
+        unsigned symbol = literal ? unit.literal : kFirstCopySymbol + copyLength - kShortestCopy;
         tree.WriteSymbol(symbol, bits);
         tree.Count(symbol);
         if (!literal) WriteDistanceCode(static_cast<unsigned>(unit.Distance() - 1), bits);

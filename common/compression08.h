@@ -1,8 +1,9 @@
 #pragma once
-// Type 08 (an LZSS variant with an adaptive Huffman code): a bit stream, most significant bit
-// first, of symbols from an adaptive code tree (0-255 literal bytes, 256 + n a copy of n + 3
-// bytes, 3 to 60) from a 4096-byte ring, each copy followed by its distance back in a fixed
-// prefix code of the upper 6 bits and the lower 6 bits as they are.
+// Type 08, an LZSS variant: bits of adaptive Huffman symbols (literals and ring copies) and distances.
+// Bits are read most significant first. Symbols 0-255 are literal bytes, 256 + n a copy of
+// n + 3 bytes (3 to 60) from a 4096-byte ring, followed by its distance back: the upper 6 bits
+// in a fixed prefix code, the lower 6 bits as they are. The symbols' code adapts to their
+// counts after every symbol.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +12,10 @@
 
 #include "files.h"
 
-// The code tree counts with 16-bit counters that are never scaled down: after this many symbols
-// the root's counter has wrapped round and the next update breaks the tree, so no stream may
-// hold more symbols (no picture of the game, at most 320 x 200 pixels, comes near it).
+// The code tree's counters are 16 bits and never scaled down. The root's starts at 314 and
+// counts every symbol, so it wraps round to 0 after 65,222 symbols; the update after the next
+// one may then trade a node with the root, and the tree is a tree no more. So a stream holds
+// at most this many symbols (a picture of the game, at most 320 x 200 pixels, never comes near).
 inline constexpr std::size_t kType08MaxSymbols = 65223;
 
 // Exactly size bytes decoded from stream (without the 2-byte count an IMG entry puts before

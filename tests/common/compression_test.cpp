@@ -38,7 +38,8 @@ Bytes Picture(unsigned width, unsigned height) {
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) {
             seed = seed * 1103515245u + 12345u;
-            std::uint8_t value = x < width / 3 ? 7 : x < 2 * width / 3 ? static_cast<std::uint8_t>(32 + (x + y) / 8) : 90;
+            auto gradient = static_cast<std::uint8_t>(32 + (x + y) / 8);
+            std::uint8_t value = x < width / 3 ? 7 : x < 2 * width / 3 ? gradient : 90;
             if ((seed >> 16) % 16 == 0) value = static_cast<std::uint8_t>(seed >> 24);
             pixels[std::size_t{y} * width + x] = value;
         }
@@ -63,9 +64,10 @@ Bytes Repeat(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); 
 // --- The reference streams ---
 
 const char* const kVectorNames[] = {
-    "one-byte",      "two-spaces",    "eighteen",      "sixty-one-same", "spaces-then-data", "ring-wrap",
-    "sprite-24x40",  "sprite-64x64",  "icon-16x16-noise", "screen-320x53", "screen-320x200", "random-3000",
-    "short-zeros-1", "short-zeros-2", "short-zeros-3", "short-zeros-4",  "noise-40000",
+    "one-byte",       "two-spaces",    "eighteen",      "sixty-one-same", "spaces-then-data",
+    "ring-wrap",      "sprite-24x40",  "sprite-64x64",  "icon-16x16-noise", "screen-320x53",
+    "screen-320x200", "random-3000",   "short-zeros-1", "short-zeros-2",  "short-zeros-3",
+    "short-zeros-4",  "noise-40000",
 };
 
 class ReferenceStream : public testing::TestWithParam<std::tuple<Codec, const char*>> {};
