@@ -1,8 +1,10 @@
 #!/bin/sh
 # The benchmark, run on demand (`make bench`): whole-process time and peak memory of the
-# programs on generated archives, beside tar extracting the same tree and cat concatenating
-# the same files (and creating a tar of the converted tree, the same job as repacking).
-# Times are the best of three runs.
+# programs on generated archives, measured the way a modder works: each step runs three times
+# in a row over the same tree (unpacking again over the tree the last run left), and the median
+# is reported. Beside each step stands the plain file work it must compare with: tar extracting
+# the same tree over itself, and cat writing the same files into one file, then syncing it, as
+# the repacker syncs its archive.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,26 +12,27 @@ bin="$root/$build/bin"
 gen="$root/$build/bench/bsagen"
 work=${BENCH_DIR:-$(mktemp -d)}
 large_mib=${BENCH_LARGE_MIB:-512}
+runs=${BENCH_RUNS:-3}
 
-# best_of3 NAME COMMAND...: runs the command three times and records "seconds kilobytes" of the
-# fastest run in $work/NAME.
-best_of3() {
+# median NAME COMMAND...: runs the command $runs times in a row and records "seconds kilobytes"
+# of the median run (by time) in $work/NAME.
+median() {
     name=$1
     shift
-    best=""
-    for _ in 1 2 3; do
+    : > "$work/.runs"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
         /usr/bin/time -f "%e %M" -o "$work/.time" sh -c "$*" > /dev/null
-        if [ -z "$best" ] || awk "BEGIN{exit !($(cut -d' ' -f1 "$work/.time") < $(echo "$best" | cut -d' ' -f1))}"; then
-            best=$(cat "$work/.time")
-        fi
+        cat "$work/.time" >> "$work/.runs"
+        i=$((i + 1))
     done
-    echo "$best" > "$work/$name"
+    sort -n "$work/.runs" | sed -n "$(( (runs + 1) / 2 ))p" > "$work/$name"
 }
 
 seconds() { cut -d' ' -f1 "$work/$1"; }
 memory() { cut -d' ' -f2 "$work/$1"; }
 ratio() { awk "BEGIN{printf \"%.2f\", $(seconds "$1") / ($(seconds "$2") > 0 ? $(seconds "$2") : 0.01)}"; }
-row() { printf '%-36s %8ss %9s KiB   %s\n' "$1" "$(seconds "$2")" "$(memory "$2")" "${3:-}"; }
+row() { printf '%-40s %8ss %9s KiB   %s\n' "$1" "$(seconds "$2")" "$(memory "$2")" "${3:-}"; }
 
 bench_workload() {
     kind=$1
@@ -40,29 +43,29 @@ bench_workload() {
     "$gen" "$kind" "$game" "$large_mib"
     size=$(du -m "$game/GLOBAL.BSA" | cut -f1)
 
-    best_of3 raw "cd /; rm -rf '$game/GLOBAL'; printf 'raw\r\n\r\n' | '$game/unpackbsa'"
-    (cd "$game" && tar cf "$work/tree.tar" GLOBAL && find GLOBAL -type f ! -name Files.txt -print0 | sort -z > "$work/files")
-    best_of3 tar "cd '$game' && rm -rf GLOBAL && tar xf '$work/tree.tar'"
-    best_of3 cat_raw "cd '$game' && xargs -0 cat < '$work/files' > '$work/cat.out'"
-
-    best_of3 converted "cd /; rm -rf '$game/GLOBAL'; printf '\r\n\r\n' | '$game/unpackbsa'"
+    median raw "cd /; printf 'raw\r\n\r\n' | '$game/unpackbsa'"
     (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
-    best_of3 tar_converted "cd '$game' && rm -rf GLOBAL && tar xf '$work/tree.tar'"
+    median tar "cd '$game' && tar xf '$work/tree.tar'"
+
+    rm -rf "$game/GLOBAL"
+    median converted "cd /; printf '\r\n\r\n' | '$game/unpackbsa'"
+    (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
+    median tar_converted "cd '$game' && tar xf '$work/tree.tar'"
+    entries=$(cat "$game/GLOBAL/"*/Files.txt | wc -l)
+
+    # The files a repack reads, in one list; cat writes them into one file and syncs it.
     (cd "$game" && find GLOBAL -type f ! -name Files.txt -print0 | sort -z > "$work/files")
-    best_of3 cat "cd '$game' && xargs -0 cat < '$work/files' > '$work/cat.out'"
-    best_of3 repack "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
-    best_of3 tar_create "cd '$game' && tar cf '$work/tree.tar' GLOBAL"
+    median cat_sync "cd '$game' && xargs -0 cat < '$work/files' > '$work/cat.out' && sync '$work/cat.out'"
+    median repack "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
 
     echo
-    echo "== $kind: $(ls "$game/GLOBAL/"*/Files.txt | xargs cat | wc -l) entries, $size MiB =="
-    row "unpack raw" raw "$(ratio raw tar) x tar"
-    row "tar extracting the raw tree" tar
-    row "unpack converted" converted "$(ratio converted tar_converted) x tar"
+    echo "== $kind: $entries entries, $size MiB (median of $runs runs in a row) =="
+    row "unpack raw, again over its tree" raw "$(ratio raw tar) x tar"
+    row "tar extracting the raw tree over itself" tar
+    row "unpack converted, again over its tree" converted "$(ratio converted raw) x raw unpack, $(ratio converted tar_converted) x tar"
     row "tar extracting the converted tree" tar_converted
-    row "repack (converted tree)" repack "$(ratio repack tar_create) x tar, $(ratio repack cat) x cat"
-    row "tar creating the converted tree" tar_create
-    row "cat of the converted tree's files" cat
-    row "cat of the raw tree's files" cat_raw
+    row "repack" repack "$(ratio repack cat_sync) x cat + sync"
+    row "cat of the repacked files, then sync" cat_sync
     rm -rf "$game" "$work/tree.tar" "$work/cat.out"
 }
 
@@ -77,7 +80,7 @@ if [ "$large_mib" -gt 0 ]; then
     /usr/bin/time -f "%e %M" -o "$work/unpack_large" sh -c "cd /; printf 'raw\r\n\r\n' | '$game/unpackbsa'" > /dev/null
     /usr/bin/time -f "%e %M" -o "$work/repack_large" sh -c "cd /; printf '\r\n\r\n' | '$game/repackbsa'" > /dev/null
     echo
-    echo "== large: $(du -m "$game/GLOBAL.BSA" | cut -f1) MiB in 64 MiB entries =="
+    echo "== large: $(du -m "$game/GLOBAL.BSA" | cut -f1) MiB in 64 MiB entries (one run) =="
     row "unpack raw" unpack_large
     row "repack" repack_large
     rm -rf "$game"

@@ -14,7 +14,8 @@ namespace {
 
 // Each file gets a buffer of its own size: the C library would otherwise ask the system for
 // the file's block size at the first read or write, one more call for every one of the many
-// small files the programs handle.
+// small files the programs handle. The buffers are left uninitialised: zeroing 64 KiB for
+// each of tens of thousands of small files would cost more than writing them.
 constexpr std::size_t kReadBufferSize = 1 << 14;
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 // Whole files are copied in pieces of this size, so memory does not grow with the file.
@@ -67,10 +68,11 @@ void WriteWholeFile(const std::string& path, const Bytes& bytes) {
     file.Close();
 }
 
-InputFile::InputFile(const std::string& path) : path_(path), buffer_(kReadBufferSize) {
+InputFile::InputFile(const std::string& path)
+    : path_(path), buffer_(std::make_unique_for_overwrite<char[]>(kReadBufferSize)) {
     file_ = platform::OpenFile(path, "rb");
     if (file_ == nullptr) throw OpenError(path);
-    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kReadBufferSize);
     // Some systems open a directory for reading and fail only at the first read.
     if (platform::FileSize(file_, size_) != 0) {
         std::fclose(file_);
@@ -97,7 +99,8 @@ void InputFile::ReadPadded(std::uint64_t offset, std::uint8_t* data, std::size_t
     std::fill(data + got, data + count, std::uint8_t{0});
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kWriteBufferSize) {
+OutputFile::OutputFile(const std::string& path)
+    : path_(path), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize)) {
     // An existing file is removed and created anew rather than truncated, as archivers do:
     // ext4 flushes a truncated file's data when it is closed (its guard for programs that
     // rewrite files in place), which makes unpacking over a tree several times slower; and a
@@ -106,7 +109,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kWriteBuf
     platform::RemoveFile(path);
     file_ = platform::OpenFile(path, "wb");
     if (file_ == nullptr) throw CreateError(path);
-    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBufferSize);
 }
 
 OutputFile::~OutputFile() { Abandon(); }

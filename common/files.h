@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ public:
 
 private:
     std::string path_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
@@ -71,7 +72,7 @@ public:
 
 private:
     std::string path_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::FILE* file_ = nullptr;
 };
 

@@ -167,19 +167,20 @@ ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palett
     return colours;
 }
 
-PngPicture RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
-    PngPicture image = PngPicture::Blank(size.width, size.height);
-    for (std::uint32_t y = 0; y < size.height; ++y) {
-        std::span<std::uint8_t> alpha = image.AlphaRow(y);
+Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
+    // Each index's four bytes, looked up once: index 0 is transparent black.
+    std::array<std::uint32_t, 256> rgba{};
+    for (int i = 1; i < 256; ++i) rgba[i] = (colours[i] & 0xFFFFFF) | 0xFF000000u;
+    return EncodeRgbaPng(size.width, size.height, [&](std::uint32_t y, std::uint8_t* out) {
         const std::uint8_t* row = indices.data() + std::size_t{y} * size.width;
-        for (std::uint32_t x = 0; x < size.width; ++x) {
-            // Blank pixels are already transparent black, which is what index 0 shows.
-            if (row[x] == 0) continue;
-            image.SetColour(x, y, colours[row[x]]);
-            alpha[x] = 255;
+        for (std::uint32_t x = 0; x < size.width; ++x, out += 4) {
+            std::uint32_t value = rgba[row[x]];
+            out[0] = static_cast<std::uint8_t>(value);
+            out[1] = static_cast<std::uint8_t>(value >> 8);
+            out[2] = static_cast<std::uint8_t>(value >> 16);
+            out[3] = static_cast<std::uint8_t>(value >> 24);
         }
-    }
-    return image;
+    });
 }
 
 Bytes MapPicture(const PngPicture& picture, const Palette& palette) {

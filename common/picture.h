@@ -116,9 +116,9 @@ using ColourTable = std::array<std::uint32_t, 256>;
 ColourTable PaletteColours(const Palette& palette);
 ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palette);
 
-// The RGBA picture of width x height indices: index 0 transparent black, every other index
+// The RGBA PNG file of width x height indices: index 0 transparent black, every other index
 // opaque in its colour.
-PngPicture RenderPicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
+Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
 
 // The index of every pixel, row by row: with colour type 6 alpha 0 is index 0 and other pixels
 // take the nearest of entries 1 to 255; with every other colour type all pixels take the

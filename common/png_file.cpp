@@ -125,16 +125,27 @@ bool ReadRows(png_structp png, const PngHeader* header, png_bytep buffer, RowSin
     return true;
 }
 
-bool WriteRgba(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+using RowSource = void (*)(void* context, png_bytep row, png_uint_32 y);
+
+// Writes an 8-bit RGBA picture whose rows the source fills, one at a time, into row.
+bool WriteRgba(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytep row,
+               RowSource source, void* context) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // One fixed filter instead of trying all five on every row: palette art is flat colour,
-    // which the Up filter already serves well, and writing pictures takes half the time for
-    // files a few per cent larger.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    // No filter and zlib's level 6 with its default strategy. Palette art is runs of flat
+    // colour, which deflate finds as they are. Measured on the benchmark's realistic mix (850
+    // pictures, 10 M pixels, re-encoded, instructions counted by callgrind): the earlier Up
+    // filter at level 6 took 2.22 G instructions for 452 KB; no filter takes 1.86 G for 436 KB.
+    // Levels 4 and 5 cost about as much and give files 16 to 33 per cent larger; levels 1 to 3
+    // cost a third, but give files 57 to 78 per cent larger.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 6);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        source(context, row, y);
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     return true;
 }
@@ -261,12 +272,21 @@ struct PngDecoding {
     }
 };
 
-PngPicture PngPicture::Blank(std::uint32_t width, std::uint32_t height) {
+namespace {
+
+// A picture the programs make must have pixels, and stay within the limits.
+void CheckPictureSize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide ||
         PixelCount(width, height) > kMaxPngPixels) {
         throw Failure("EPNGError", "A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                                        " pixels cannot be made");
     }
+}
+
+}  // namespace
+
+PngPicture PngPicture::Blank(std::uint32_t width, std::uint32_t height) {
+    CheckPictureSize(width, height);
     PngPicture image;
     image.width_ = width;
     image.height_ = height;
@@ -312,25 +332,34 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
     return image;
 }
 
-Bytes PngPicture::Encode() const {
-    Bytes rgba(PixelCount(width_, height_) * 4);
-    for (std::size_t i = 0; i < colours_.size(); ++i) {
-        rgba[4 * i] = static_cast<std::uint8_t>(colours_[i]);
-        rgba[4 * i + 1] = static_cast<std::uint8_t>(colours_[i] >> 8);
-        rgba[4 * i + 2] = static_cast<std::uint8_t>(colours_[i] >> 16);
-        rgba[4 * i + 3] = alpha_.empty() ? 255 : alpha_[i];
-    }
-    std::vector<png_bytep> rows(height_);
-    for (std::uint32_t y = 0; y < height_; ++y) rows[y] = rgba.data() + Index(0, y) * 4;
+Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill) {
+    CheckPictureSize(width, height);
+    Bytes row(std::size_t{width} * 4);
+    struct Source {
+        const RgbaRowFill* fill;
+        static void Fill(void* context, png_bytep out, png_uint_32 y) { (*static_cast<Source*>(context)->fill)(y, out); }
+    } source{&fill};
 
     Bytes output;
     PngIo io{};
     io.output = &output;
     WriteStructs structs(io);
-    if (!WriteRgba(structs.png(), structs.info(), width_, height_, rows.data())) {
+    if (!WriteRgba(structs.png(), structs.info(), width, height, row.data(), Source::Fill, &source)) {
         throw Failure("EPNGError", std::string("Cannot encode a PNG picture: ") + io.message);
     }
     return output;
+}
+
+Bytes PngPicture::Encode() const {
+    return EncodeRgbaPng(width_, height_, [this](std::uint32_t y, std::uint8_t* out) {
+        std::span<const std::uint32_t> colours = ColourRow(y);
+        for (std::uint32_t x = 0; x < width_; ++x) {
+            out[4 * x] = static_cast<std::uint8_t>(colours[x]);
+            out[4 * x + 1] = static_cast<std::uint8_t>(colours[x] >> 8);
+            out[4 * x + 2] = static_cast<std::uint8_t>(colours[x] >> 16);
+            out[4 * x + 3] = alpha_.empty() ? 255 : AlphaRow(y)[x];
+        }
+    });
 }
 
 void PngPicture::Save(const std::string& path) const { WriteWholeFile(path, Encode()); }

@@ -8,6 +8,7 @@
 // colour type 6 keeps its alpha (the repacker treats no other type as transparent).
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,6 +80,13 @@ private:
 
     friend struct PngDecoding;
 };
+
+// Fills row y of an RGBA picture: red, green, blue, alpha for each pixel, left to right.
+using RgbaRowFill = std::function<void(std::uint32_t y, std::uint8_t* row)>;
+
+// An 8-bit RGBA PNG (colour type 6) of width x height pixels, row by row as fill gives them, so
+// no whole RGBA copy of the picture is made. The size must be within the limits above.
+Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill);
 
 // The sample a gAMA value g (in units of 1/100000) turns v into, for a display exponent of 2.2:
 // the whole number nearest to 255 (v / 255)^(100000 / (2.2 g)). g = 0 changes nothing.

@@ -98,8 +98,7 @@ ConvertedPicture ConvertPicture(const PictureSource& source, const ColourTable& 
             break;
     }
     if (source.ownPalette) converted.pal = Bytes(source.ownPalette->begin(), source.ownPalette->end());
-    converted.png = RenderPicture(*indices, found.size, source.ownPalette ? OwnPaletteColours(*source.ownPalette) : colours)
-                        .Encode();
+    converted.png = EncodePicture(*indices, found.size, source.ownPalette ? OwnPaletteColours(*source.ownPalette) : colours);
     bool headed = found.layout != ImgLayout::kSquare64 && found.layout != ImgLayout::kFixed;
     if (headed) converted.met = EncodeMetFile(found.header);
     return converted;

@@ -131,9 +131,9 @@ TEST(PaletteColours, OwnEntriesShiftedAsOneNumber) {
     EXPECT_EQ(PaletteColours(BuiltInPalette)[1], 0xAA0000u);
 }
 
-TEST(RenderPicture, IndexZeroIsTransparentBlack) {
+TEST(EncodePicture, IndexZeroIsTransparentBlack) {
     ColourTable colours = PaletteColours(BuiltInPalette);
-    PngPicture image = RenderPicture(Bytes{0, 1, 15, 2, 0, 255}, {3, 2}, colours);
+    PngPicture image = PngPicture::Decode(EncodePicture(Bytes{0, 1, 15, 2, 0, 255}, {3, 2}, colours), "test");
     EXPECT_EQ(image.colourType(), kPngRgba);
     std::vector<std::uint32_t> seen;
     std::vector<std::uint8_t> alpha;
