@@ -215,6 +215,7 @@ struct PngDecoding {
     const PngHeader* header;
     PngPicture* image;
     std::array<std::uint8_t, 256> gamma;  // colour samples of types 2 and 6 pass through this
+    bool gammaChanges = false;           // whether gamma is anything but v -> v
     bool badIndex = false;
 
     // One sample as 8 bits. Samples of 16 bits are scaled by 255 / 65535 and rounded, the
@@ -251,8 +252,18 @@ struct PngDecoding {
                     colours[x] = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
                 }
                 break;
-            case PNG_COLOR_TYPE_RGB:
-            case PNG_COLOR_TYPE_RGB_ALPHA: {
+            case PNG_COLOR_TYPE_RGB_ALPHA:
+                // What the programs write themselves, and most paint programs: taken as it is.
+                if (depth == 8 && !gammaChanges) {
+                    std::uint8_t* alpha = image->alpha_.data() + image->Index(0, y);
+                    for (png_uint_32 x = 0; x < width; ++x, row += 4) {
+                        colours[x] = row[0] | row[1] << 8 | row[2] << 16;
+                        alpha[x] = row[3];
+                    }
+                    break;
+                }
+                [[fallthrough]];
+            case PNG_COLOR_TYPE_RGB: {
                 std::size_t step = header->colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
                 std::uint8_t* alpha =
                     header->colourType == PNG_COLOR_TYPE_RGB ? nullptr : image->alpha_.data() + image->Index(0, y);
@@ -324,6 +335,7 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
     for (int v = 0; v < 256; ++v) {
         decoding.gamma[v] = truecolour ? GammaCorrected(static_cast<std::uint8_t>(v), header.gamma)
                                        : static_cast<std::uint8_t>(v);
+        decoding.gammaChanges = decoding.gammaChanges || decoding.gamma[v] != v;
     }
     if (!ReadRows(structs.png(), &header, rows.data(), PngDecoding::Sink, &decoding)) {
         throw DecodeError(name, io.message);
