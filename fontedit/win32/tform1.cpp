@@ -95,7 +95,7 @@ TForm1::~TForm1() {
 void TForm1::Show(int showCommand) {
     ShowWindow(handle_, showCommand);
     UpdateWindow(handle_);
-    SetFocus(TrackBar1);
+    SetFocus(TrackBar1);  // first in the tab order
 }
 
 void TForm1::FormCreate() {
@@ -163,6 +163,17 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
             return 0;
         }
         break;
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back when the window is active again, after an
+        // error box or another program.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            self->focused_ = focus != nullptr && IsChild(window, focus) ? focus : self->focused_;
+        }
+        break;
+    case WM_SETFOCUS:
+        SetFocus(self->focused_ != nullptr ? self->focused_ : self->TrackBar1);
+        return 0;
     case WM_DESTROY:
         self->handle_ = nullptr;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);

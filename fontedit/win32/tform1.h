@@ -47,6 +47,7 @@ private:
 
     HWND handle_ = nullptr;
     HFONT font_ = nullptr;
+    HWND focused_ = nullptr;  // the control to give the focus back to
 };
 
 // The program's window, created by wWinMain.
