@@ -83,7 +83,8 @@ put_byte() {  # put_byte FILE OFFSET VALUE
     printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
 }
 
-# Waits until file $1 holds the bytes of $2, for at most a minute.
+# Waits until file $1 holds the bytes of $2, for at most a minute: the editor saves in its own
+# process once it has taken the click, and the file is the only sign of it.
 wait_for_bytes() {
     tries=600
     while ! cmp -s "$1" "$2" && [ "$tries" -gt 0 ]; do
