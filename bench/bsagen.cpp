@@ -2,6 +2,8 @@
 //   bsagen sample DIR       a small archive with entries of every type and every picture layout
 //   bsagen many DIR         65535 small entries of all types
 //   bsagen mix DIR          a realistic mix: about 2,000 entries and 8 MB, compressed pictures too
+//   bsagen plainmix DIR     the same kind of mix without compressed pictures, whose encoders
+//                           would otherwise make up most of a repack
 //   bsagen large DIR MIB    an archive of at least MIB mebibytes, mostly large sound entries
 // The content is made up but deterministic, so every run writes the same bytes.
 
@@ -195,10 +197,12 @@ int main(int argc, char** argv) {
             Workload(argv[2], 65535, 1, false);
         } else if (mode == "mix") {
             Workload(argv[2], 2000, 6, true);
+        } else if (mode == "plainmix") {
+            Workload(argv[2], 2000, 6, false);
         } else if (mode == "large" && argc > 3) {
             Large(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
         } else {
-            std::cerr << "usage: bsagen sample|many|mix DIR, or bsagen large DIR MIB\n";
+            std::cerr << "usage: bsagen sample|many|mix|plainmix DIR, or bsagen large DIR MIB\n";
             return 2;
         }
     } catch (const std::exception& error) {

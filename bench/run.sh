@@ -70,7 +70,7 @@ bench_workload() {
 }
 
 echo "Benchmark in $work"
-for kind in ${BENCH_WORKLOADS:-many mix}; do bench_workload "$kind"; done
+for kind in ${BENCH_WORKLOADS:-many mix plainmix}; do bench_workload "$kind"; done
 if [ "$large_mib" -gt 0 ]; then
     game="$work/large"
     rm -rf "$game"
