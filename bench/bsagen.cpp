@@ -1,5 +1,6 @@
 // Writes sample archives ("GLOBAL.BSA") for the demo and the benchmarks:
-//   bsagen sample DIR       a small archive with entries of every type and every picture layout
+//   bsagen sample DIR       a small archive with entries of every type and every picture layout,
+//                           compressed ones among them
 //   bsagen many DIR         65535 small entries of all types
 //   bsagen mix DIR          a realistic mix: about 2,000 entries and 8 MB, compressed pictures too
 //   bsagen plainmix DIR     the same kind of mix without compressed pictures, whose encoders
@@ -130,6 +131,9 @@ void Sample(const std::string& dir) {
         {"TOWNS.INF", Text(random, 900)},
     };
     for (const char* type : kPlainTypes) entries.push_back({std::string("SAMPLE.") + type, Noise(random, 200)});
+    // Compressed pictures last, so the entries above stay as they always were.
+    entries.push_back({"TITLE.IMG", CompressedImage(random, 64, 40, false, 0x04)});
+    entries.push_back({"SCROLL.IMG", CompressedImage(random, 48, 32, true, 0x08)});
     // In name order, as the repacker writes them, so a round trip gives the same archive.
     std::sort(entries.begin(), entries.end());
     ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(entries.size()));

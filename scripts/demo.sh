@@ -9,7 +9,6 @@ rm -rf "$game"
 mkdir -p "$game"
 cp "$root/$build/bin/unpackbsa" "$root/$build/bin/repackbsa" "$game/"
 "$root/$build/bench/bsagen" sample "$game"
-cp "$game/GLOBAL.BSA" "$game/ORIGINAL.BSA"
 
 cd /   # the programs find their files beside themselves, wherever they are started from
 echo "== unpackbsa (Enter pressed at both prompts) =="
@@ -24,10 +23,11 @@ echo
 echo "== repackbsa =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
-if cmp -s "$game/ORIGINAL.BSA" "$game/GLOBAL.BSA"; then
-    echo "The repacked GLOBAL.BSA is byte for byte the original (entries were already in sorted order)."
+# The repacker kept the archive it replaced as GLOBAL.BSA.ORIG.
+if cmp -s "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA"; then
+    echo "The repacked GLOBAL.BSA is byte for byte the original, GLOBAL.BSA.ORIG (entries were already in sorted order)."
 else
-    echo "The repacked GLOBAL.BSA differs from the original: entries come back sorted by name."
-    cmp -l "$game/ORIGINAL.BSA" "$game/GLOBAL.BSA" | head -5 || true
+    echo "The repacked GLOBAL.BSA differs from the original, GLOBAL.BSA.ORIG: entries come back sorted by name."
+    cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
 echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG and running $game/repackbsa."
