@@ -134,17 +134,27 @@ void OutputFile::Close(bool sync) {
     if (error != 0) throw WriteError(path_, error);
 }
 
+std::uint64_t CopyBytes(InputFile& in, std::uint64_t offset, std::uint64_t count, OutputFile& out,
+                        const PieceTransform& transform) {
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyChunk)));
+    std::uint64_t done = 0;
+    while (done < count) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kCopyChunk));
+        std::size_t got = in.ReadAt(offset + done, buffer.get(), want);
+        if (got == 0) break;
+        if (transform) transform(std::span(buffer.get(), got), done);
+        out.Write(buffer.get(), got);
+        done += got;
+    }
+    return done;
+}
+
 void KeepFileAs(const std::string& path, const std::string& keptPath) {
     if (platform::HardLink(path, keptPath) == 0) return;
     ReplacementFile copy(keptPath);
     InputFile in(path);
-    Bytes buffer(kCopyChunk);
-    for (std::uint64_t done = 0;;) {
-        std::size_t got = in.ReadAt(done, buffer.data(), buffer.size());
-        if (got == 0) break;
-        copy.out().Write(buffer.data(), got);
-        done += got;
-    }
+    CopyBytes(in, 0, in.Size(), copy.out());
     copy.Commit();
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,16 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::FILE* file_ = nullptr;
 };
+
+// What a copy does to each piece before it is written: the piece, and where it starts counted
+// from the start of the copy.
+using PieceTransform = std::function<void(std::span<std::uint8_t> piece, std::uint64_t position)>;
+
+// Copies count bytes of in, from offset on, to out, in pieces of 1 MiB (so memory does not grow
+// with the file), through transform when there is one. It stops early where the input ends (a
+// short archive, a file that shrank while it was read). Returns how many bytes it copied.
+std::uint64_t CopyBytes(InputFile& in, std::uint64_t offset, std::uint64_t count, OutputFile& out,
+                        const PieceTransform& transform = {});
 
 // Keeps the file at path also under keptPath: as a second name of the same file (a hard link)
 // where the file system allows one, else as a checked copy, synced to the device, that appears

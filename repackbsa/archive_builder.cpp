@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
 // An entry's size is stored in 32 bits.
 std::uint32_t EntrySize(std::uint64_t size, const std::string& path) {
     if (size > std::numeric_limits<std::uint32_t>::max()) {
@@ -35,16 +33,10 @@ void ArchiveBuilder::Add(const std::string& name, const Bytes& data) {
 void ArchiveBuilder::AddFile(const std::string& name, const std::string& path, bool scramble) {
     InputFile in(path);
     std::uint32_t size = EntrySize(in.Size(), path);
-    Bytes buffer(std::min<std::size_t>(size, kCopyChunk));
-    std::uint64_t done = 0;
-    while (done < size) {
-        std::size_t got = in.ReadAt(done, buffer.data(), std::min<std::uint64_t>(size - done, kCopyChunk));
-        if (got == 0) break;  // the file shrank while it was read; its entry ends here
-        if (scramble) Scramble(std::span(buffer.data(), got), done);
-        file_.out().Write(buffer.data(), got);
-        done += got;
-    }
-    entries_.push_back({name, static_cast<std::uint32_t>(done)});
+    // A file that shrinks while it is read ends its entry where it ends.
+    std::uint64_t copied = CopyBytes(in, 0, size, file_.out(),
+                                     scramble ? PieceTransform(Scramble) : PieceTransform());
+    entries_.push_back({name, static_cast<std::uint32_t>(copied)});
 }
 
 void ArchiveBuilder::Complete() {
