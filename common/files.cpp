@@ -159,12 +159,7 @@ void KeepFileAs(const std::string& path, const std::string& keptPath) {
 }
 
 void AppendListLine(const std::string& path, const std::string& line) {
-    std::FILE* file = platform::OpenFile(path, "ab");
-    if (file == nullptr) throw ListError(path, errno);
-    std::string text = line + "\r\n";
-    int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    if (error != 0) throw ListError(path, error);
+    if (int error = platform::AppendToFile(path, line + "\r\n")) throw ListError(path, error);
 }
 
 ReplacementFile::ReplacementFile(const std::string& target)
