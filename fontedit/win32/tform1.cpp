@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "text.h"
+#include "window_class.h"
 
 #include <commctrl.h>
 
@@ -15,19 +16,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"TForm1";
 constexpr int kTrackBar1Id = 101;  // not IDOK or IDCANCEL, which the dialog keys send
 constexpr int kButton1Id = 102;
-
-void RegisterClassOnce(HINSTANCE instance, WNDPROC windowProc) {
-    static const bool registered = [&] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kClassName;
-        return RegisterClassW(&windowClass) != 0;
-    }();
-    (void)registered;
-}
 
 HWND CreateControl(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, const design::Rect& rect,
                    int id) {
@@ -52,7 +40,7 @@ std::wstring ProgramTitle() {
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, std::string path) : editor(std::move(path)) {
-    RegisterClassOnce(instance, WindowProc);
+    RegisterWindowClass(instance, kClassName, WindowProc);
     // Outer position and size as designed, frame and caption included; sizeable.
     CreateWindowExW(0, kClassName, Wide(design::kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                     design::kLeft, design::kTop, design::kOuterWidth, design::kOuterHeight, nullptr, nullptr, instance,

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "window_class.h"
+
 #include <utility>
 
 namespace fontedit::win32 {
@@ -10,26 +12,12 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TImage";
 
-void RegisterClassOnce(HINSTANCE instance, WNDPROC windowProc) {
-    static const bool registered = [&] {
-        WNDCLASSW windowClass{};
-        // No CS_DBLCLKS: the second press of a double click comes as a press, not as a double click.
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kClassName;
-        return RegisterClassW(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 TImage::TImage(HWND parent, const design::Rect& rect, const Canvas& canvas, MouseDownHandler onMouseDown)
     : canvas_(canvas), onMouseDown_(std::move(onMouseDown)) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    RegisterClassOnce(instance, WindowProc);
+    RegisterWindowClass(instance, kClassName, WindowProc);
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, rect.x, rect.y, rect.width, rect.height,
                               parent, nullptr, instance, this);
 }

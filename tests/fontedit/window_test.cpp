@@ -2,6 +2,7 @@
 // its design, that its events reach the model, that it shows the model's images, and its boxes.
 // What the model then does is tested without a window (editor_test.cpp).
 #include "editor.h"
+#include "font_files.h"
 #include "message_box.h"
 #include "sample_font.h"
 #include "tform1.h"
@@ -14,8 +15,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,28 +23,11 @@ using namespace fontedit;
 
 namespace {
 
-std::string ReadAll(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadAll(const QString& path) { return test::ReadAll(path.toStdString()); }
 
-void WriteAll(const QString& path, const std::string& bytes) {
-    std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+void WriteAll(const QString& path, const std::string& bytes) { test::WriteAll(path.toStdString(), bytes); }
 
-// A font of height h with recognisable rows and widths 1 ... 16.
-FontFile PatternFont(unsigned h) {
-    FontFile font;
-    font.height = static_cast<std::uint8_t>(h);
-    for (int g = 0; g < kGlyphCount; ++g) {
-        font.widths[g] = static_cast<std::uint8_t>(1 + g % 16);
-        for (unsigned k = 0; k < h; ++k) {
-            font.rows[g][k] = static_cast<std::uint16_t>((g * 2654435761u + k * 40503u) >> 7);
-        }
-    }
-    return font;
-}
+using test::PatternFont;
 
 }  // namespace
 
