@@ -373,5 +373,3 @@ Bytes PngPicture::Encode() const {
         }
     });
 }
-
-void PngPicture::Save(const std::string& path) const { WriteWholeFile(path, Encode()); }

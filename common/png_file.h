@@ -64,8 +64,6 @@ public:
 
     // The picture as an 8-bit RGBA PNG; a picture without alpha comes out opaque.
     Bytes Encode() const;
-    // Encodes and writes the picture to path, creating or replacing the file.
-    void Save(const std::string& path) const;
 
 private:
     std::size_t Index(std::uint32_t x, std::uint32_t y) const {
