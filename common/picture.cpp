@@ -56,8 +56,7 @@ ImgClass ClassifyImg(std::string_view name, std::uint32_t entrySize,
     ImageHeader parsed = ImageHeader::Parse(header);
     std::uint64_t pixels = std::uint64_t{parsed.width} * parsed.height;
     PictureSize size{parsed.width, parsed.height};
-    if (std::uint16_t compression = parsed.flags & kCompressionMask;
-        compression == kCompressionType04 || compression == kCompressionType08) {
+    if (IsCompressed(parsed.flags)) {
         std::uint64_t compressed = ImageHeader::kSize + std::uint64_t{parsed.length};
         if (entrySize == compressed) return {ImgLayout::kCompressed, size, parsed};
         if (entrySize == compressed + kPalFileSize) return {ImgLayout::kCompressedOwnPalette, size, parsed};
@@ -124,10 +123,9 @@ bool CompressPixels(std::uint16_t compression, std::span<const std::uint8_t> ind
 
 Bytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
                         std::span<const std::uint8_t> storedPalette, std::string& problem) {
-    const std::uint16_t compression = header.flags & kCompressionMask;
-    const bool wanted = compression == kCompressionType04 || compression == kCompressionType08;
+    const bool wanted = IsCompressed(header.flags);
     Bytes compressed;
-    const bool isCompressed = wanted && CompressPixels(compression, indices, compressed, problem);
+    const bool isCompressed = wanted && CompressPixels(header.flags & kCompressionMask, indices, compressed, problem);
     std::span<const std::uint8_t> pixels = isCompressed ? std::span<const std::uint8_t>(compressed) : indices;
     // Stored uncompressed, the picture must no longer say it is compressed.
     if (wanted && !isCompressed) header.flags &= static_cast<std::uint16_t>(~kCompressionMask & 0xFFFF);

@@ -36,6 +36,11 @@ inline constexpr std::uint16_t kOwnPaletteFlag = 0x100;
 inline constexpr std::uint16_t kCompressionMask = 0x00FF;
 inline constexpr std::uint16_t kCompressionType04 = 0x04;
 inline constexpr std::uint16_t kCompressionType08 = 0x08;
+// Whether flags name one of the game's two compressions.
+constexpr bool IsCompressed(std::uint16_t flags) {
+    std::uint16_t compression = flags & kCompressionMask;
+    return compression == kCompressionType04 || compression == kCompressionType08;
+}
 // A type-08 entry puts a 16-bit count of its pixels before its stream; the header's length
 // counts it with the stream.
 inline constexpr std::size_t kType08CountSize = 2;
