@@ -81,7 +81,7 @@ private:
     }
 
     WorkerPool& pool_;
-    std::size_t count_;
+    const std::size_t count_;
     Planner plan_;
     LookaheadWindow window_;
     std::deque<Slot> slots_;

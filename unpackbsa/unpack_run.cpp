@@ -58,14 +58,25 @@ void PrepareTree(const WorkTree& tree) {
     for (std::string_view type : kTypeNames) RemoveFileIfExists(tree.ListFile(type));
 }
 
-void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, std::uint64_t fileSize) {
-    std::uint64_t expected = kCountSize + kRecordSize * entries.size();
+// Where each entry starts: after the count and the entries before it.
+std::vector<std::uint64_t> EntryStarts(const std::vector<entry>& entries) {
+    std::vector<std::uint64_t> starts;
+    starts.reserve(entries.size());
     std::uint64_t start = kCountSize;
-    std::size_t cut = 0;
     for (const entry& item : entries) {
-        expected += item.size;
+        starts.push_back(start);
         start += item.size;
-        if (start > fileSize) ++cut;
+    }
+    return starts;
+}
+
+void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts,
+                 std::uint64_t fileSize) {
+    std::uint64_t expected = kCountSize + kRecordSize * entries.size();
+    std::size_t cut = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        expected += entries[k].size;
+        if (starts[k] + entries[k].size > fileSize) ++cut;
     }
     if (expected > fileSize) {
         dialogue.WriteLine("WARNING: GLOBAL.BSA is " + std::to_string(expected - fileSize) +
@@ -80,16 +91,12 @@ constexpr LookaheadWindow kPictureWindow = {16, 32 << 20};
 
 // The entry loop: every file, list line and console line is written here, in entry order.
 void UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& archive,
-                   const std::vector<entry>& entries, bool raw, const ColourTable& colours) {
-    std::vector<std::uint64_t> starts;
-    std::uint64_t start = kCountSize;
-    for (const entry& item : entries) {
-        starts.push_back(start);
-        start += item.size;
-    }
+                   const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts, bool raw,
+                   const ColourTable& colours) {
     auto jobOf = [&](std::size_t k) { return EntryJob{tree, archive, entries[k], TypeNameOf(entries[k].name), starts[k]}; };
 
-    WorkerPool pool;
+    // Raw mode converts nothing: no workers, and nothing is planned ahead of the entry at hand.
+    WorkerPool pool(raw ? 0 : WorkerPool::DefaultWorkers());
     using Conversion = Lookahead<ConvertedPicture>;
     Conversion pictures(pool, entries.size(), [&](std::size_t k) -> std::optional<Conversion::Job> {
         EntryJob job = jobOf(k);
@@ -145,8 +152,9 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
         std::vector<entry> entries;
         if (ReadDirectory(dialogue, archive, entries)) {
             PrepareTree(tree);
-            WarnIfShort(dialogue, entries, archive.Size());
-            UnpackEntries(dialogue, tree, archive, entries, raw, colours);
+            const std::vector<std::uint64_t> starts = EntryStarts(entries);
+            WarnIfShort(dialogue, entries, starts, archive.Size());
+            UnpackEntries(dialogue, tree, archive, entries, starts, raw, colours);
         }
     }
     dialogue.Closing();
