@@ -67,7 +67,7 @@ windows-deps:
 	@sh scripts/install-windows-deps.sh
 
 windows: deps windows-deps
-	sh scripts/build-libpng-mingw.sh $(WINDOWS_BUILD)/deps cmake/mingw-w64.cmake
+	sh scripts/build-mingw-libraries.sh $(WINDOWS_BUILD)/deps cmake/mingw-w64.cmake
 	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZERIN_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
 	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=ON

@@ -1,11 +1,13 @@
 #include "png_file.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "failure.h"
@@ -25,7 +27,6 @@ struct PngIo {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t position;
-    Bytes* output;
 };
 
 void OnError(png_structp png, png_const_charp message) {
@@ -43,19 +44,6 @@ void OnRead(png_structp png, png_bytep out, std::size_t count) {
     std::memcpy(out, io->data + io->position, count);
     io->position += count;
 }
-
-void OnWrite(png_structp png, png_bytep data, std::size_t count) {
-    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
-    bool grown = true;
-    try {
-        io->output->insert(io->output->end(), data, data + count);
-    } catch (const std::bad_alloc&) {
-        grown = false;
-    }
-    if (!grown) png_error(png, "out of memory");
-}
-
-void OnFlush(png_structp) {}
 
 // What the header chunks say, as far as decoding needs it.
 struct PngHeader {
@@ -125,31 +113,6 @@ bool ReadRows(png_structp png, const PngHeader* header, png_bytep buffer, RowSin
     return true;
 }
 
-using RowSource = void (*)(void* context, png_bytep row, png_uint_32 y);
-
-// Writes an 8-bit RGBA picture whose rows the source fills, one at a time, into row.
-bool WriteRgba(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytep row,
-               RowSource source, void* context) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // No filter and zlib's level 6 with its default strategy. Palette art is runs of flat
-    // colour, which deflate finds as they are. Measured on the benchmark's realistic mix (850
-    // pictures, 10 M pixels, re-encoded, instructions counted by callgrind): the earlier Up
-    // filter at level 6 took 2.22 G instructions for 452 KB; no filter takes 1.86 G for 436 KB.
-    // Levels 4 and 5 cost about as much and give files 16 to 33 per cent larger; levels 1 to 3
-    // cost a third, but give files 57 to 78 per cent larger.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 6);
-    png_write_info(png, info);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        source(context, row, y);
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    return true;
-}
-
 Failure DecodeError(const std::string& name, const std::string& reason) {
     return {"EPNGError", "Cannot decode the PNG picture " + name + ": " + reason};
 }
@@ -168,28 +131,6 @@ public:
     ~ReadStructs() { png_destroy_read_struct(&png_, &info_, nullptr); }
     ReadStructs(const ReadStructs&) = delete;
     ReadStructs& operator=(const ReadStructs&) = delete;
-    png_structp png() { return png_; }
-    png_infop info() { return info_; }
-
-private:
-    png_structp png_ = nullptr;
-    png_infop info_ = nullptr;
-};
-
-class WriteStructs {
-public:
-    explicit WriteStructs(PngIo& io) {
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
-        if (png_ != nullptr) info_ = png_create_info_struct(png_);
-        if (info_ == nullptr) {
-            png_destroy_write_struct(&png_, nullptr);
-            throw std::bad_alloc();
-        }
-        png_set_write_fn(png_, &io, OnWrite, OnFlush);
-    }
-    ~WriteStructs() { png_destroy_write_struct(&png_, &info_); }
-    WriteStructs(const WriteStructs&) = delete;
-    WriteStructs& operator=(const WriteStructs&) = delete;
     png_structp png() { return png_; }
     png_infop info() { return info_; }
 
@@ -285,6 +226,49 @@ struct PngDecoding {
 
 namespace {
 
+// Pictures are written here rather than through libpng, whose writer can only use zlib's deflate:
+// libdeflate compresses the same data about 1.6 times as fast at the same size. Measured on
+// the benchmark's realistic mix (850 pictures, 10 M pixels, 40 MB of rows without filters):
+// zlib at level 6, as libpng wrote them, took 112 ms for 386 KB of compressed data; libdeflate
+// at level 7 takes 70 ms for 386 KB. Its levels 4 to 6 are barely faster (62 to 64 ms) and
+// give 22 to 23 per cent more; levels 1 to 3 give 37 per cent more and worse. Filters do not
+// pay: Sub and Up make both the time and the size grow or stay for every level up to 7.
+constexpr int kDeflateLevel = 7;
+
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kChunkFrame = 12;  // length, type and CRC around a chunk's data
+constexpr std::size_t kHeaderChunkSize = 13;
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+Compressor MakeCompressor() {
+    Compressor compressor(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor) throw std::bad_alloc();
+    return compressor;
+}
+
+void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+}
+
+// A chunk: the data's length, the type, the data, and the CRC of type and data.
+void AppendChunk(Bytes& png, const char (&type)[5], std::span<const std::uint8_t> data) {
+    std::size_t start = png.size();
+    png.resize(start + kChunkFrame + data.size());
+    std::uint8_t* chunk = png.data() + start;
+    PutBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
+    std::memcpy(chunk + 4, type, 4);
+    if (!data.empty()) std::memcpy(chunk + 8, data.data(), data.size());
+    PutBigEndian(chunk + 8 + data.size(), libdeflate_crc32(0, chunk + 4, 4 + data.size()));
+}
+
 // A picture the programs make must have pixels, and stay within the limits.
 void CheckPictureSize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide ||
@@ -346,20 +330,37 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
 
 Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill) {
     CheckPictureSize(width, height);
-    Bytes row(std::size_t{width} * 4);
-    struct Source {
-        const RgbaRowFill* fill;
-        static void Fill(void* context, png_bytep out, png_uint_32 y) { (*static_cast<Source*>(context)->fill)(y, out); }
-    } source{&fill};
-
-    Bytes output;
-    PngIo io{};
-    io.output = &output;
-    WriteStructs structs(io);
-    if (!WriteRgba(structs.png(), structs.info(), width, height, row.data(), Source::Fill, &source)) {
-        throw Failure("EPNGError", std::string("Cannot encode a PNG picture: ") + io.message);
+    // The image data: each row is a filter byte (0, no filter) and the row's RGBA bytes. Both
+    // buffers are left uninitialised, as every byte is written before it is read.
+    const std::size_t stride = std::size_t{width} * 4 + 1;
+    const std::size_t scanlineBytes = stride * height;
+    auto scanlines = std::make_unique_for_overwrite<std::uint8_t[]>(scanlineBytes);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = scanlines.get() + y * stride;
+        row[0] = 0;
+        fill(y, row + 1);
     }
-    return output;
+
+    Compressor compressor = MakeCompressor();
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), scanlineBytes);
+    auto compressed = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    // At most 2^28 pixels make well under 2^31 bytes, so the data fits one IDAT chunk.
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor.get(), scanlines.get(), scanlineBytes, compressed.get(), bound);
+    if (size == 0) throw Failure("EPNGError", "Cannot encode a PNG picture: the compressed data does not fit");
+
+    Bytes png(kPngSignature.begin(), kPngSignature.end());
+    png.reserve(kPngSignature.size() + 3 * kChunkFrame + kHeaderChunkSize + size);
+    std::array<std::uint8_t, kHeaderChunkSize> header{};
+    PutBigEndian(header.data(), width);
+    PutBigEndian(header.data() + 4, height);
+    header[8] = 8;                // bits per sample
+    header[9] = kPngRgba;         // colour type
+    // Compression 0 (deflate), filter method 0 and no interlacing: the remaining bytes stay 0.
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", std::span<const std::uint8_t>(compressed.get(), size));
+    AppendChunk(png, "IEND", {});
+    return png;
 }
 
 Bytes PngPicture::Encode() const {

@@ -82,8 +82,8 @@ private:
 // Fills row y of an RGBA picture: red, green, blue, alpha for each pixel, left to right.
 using RgbaRowFill = std::function<void(std::uint32_t y, std::uint8_t* row)>;
 
-// An 8-bit RGBA PNG (colour type 6) of width x height pixels, row by row as fill gives them, so
-// no whole RGBA copy of the picture is made. The size must be within the limits above.
+// An 8-bit RGBA PNG (colour type 6) of width x height pixels, row by row as fill gives them.
+// The size must be within the limits above.
 Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill);
 
 // The sample a gAMA value g (in units of 1/100000) turns v into, for a display exponent of 2.2:

@@ -3,5 +3,5 @@
 # of the manual pages included); dpkg-dev and file let CPack make the Debian package and find
 # its dependencies.
 exec sh "$(dirname "$0")/install-packages.sh" \
-    cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev \
+    cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev libdeflate-dev \
     qt6-base-dev xvfb xauth groff-base dpkg-dev file

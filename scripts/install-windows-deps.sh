@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian packages of the Windows cross-build and its test runs under wine; dpkg-dev unpacks
-# the source package of libpng (build-libpng-mingw.sh); xvfb, xauth, xdotool and x11-utils
+# the source packages of libpng and libdeflate (build-mingw-libraries.sh); xvfb, xauth, xdotool and x11-utils
 # (xwininfo) run and drive fontedit.exe's window (tests/fontedit/wine_test.sh); unzip opens the
 # Windows zip as a user would (packaging/check-zip.sh).
 exec sh "$(dirname "$0")/install-packages.sh" g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 dpkg-dev \

@@ -57,6 +57,22 @@ TEST(PngFile, EncodedPictureDecodesToItsPixels) {
               (Decoded{3, 2, kPngRgba, {0x123456, 0, 0, 0, 0, 0xFFFFFF}, {255, 0, 0, 0, 7, 0}}));
 }
 
+// The file is the signature, the header, one chunk of image data and the end, in that order.
+TEST(PngFile, EncodedPictureIsHeaderImageDataAndEnd) {
+    Bytes png = PngPicture::Blank(3, 2).Encode();
+    const Bytes start = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',     // signature
+                         0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 3,        // 3 pixels wide
+                         0, 0, 0, 2, 8, 6, 0, 0, 0, 0x9D, 0x74, 0x66, 0x1A,  // 2 high, RGBA 8 bits, CRC
+                         0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    const Bytes end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    ASSERT_GT(png.size(), start.size() + end.size());
+    std::size_t imageData = png.size() - start.size() - end.size() - 4;  // less the image data's CRC
+    Bytes expectedStart = start;
+    expectedStart[33 + 3] = static_cast<std::uint8_t>(imageData);
+    EXPECT_EQ(Bytes(png.begin(), png.begin() + start.size()), expectedStart);
+    EXPECT_EQ(Bytes(png.end() - end.size(), png.end()), end);
+}
+
 // Every colour type and depth becomes 8-bit colour values; only colour type 6 keeps its alpha.
 // Samples of 16 bits are scaled (0x0081 gives 1 and 0xFF00 gives 254, where a cut to the high
 // byte would give 0 and 255); grey samples of fewer bits are stretched to 0..255.

@@ -1,0 +1,63 @@
+#!/bin/sh
+# Builds static libraries for the Windows target and installs them under DEPS/prefix for the
+# cross-build to find: libpng, against the MinGW-w64 zlib of Debian's libz-mingw-w64-dev, and
+# libdeflate. The sources are Debian's own source packages, fetched by apt-get source through a
+# private source list and lists folder under DEPS: the system's apt configuration stays as it
+# is (an update with source entries alone would drop its binary package lists).
+# Usage: build-mingw-libraries.sh DEPS TOOLCHAIN-FILE. A library already in DEPS/prefix is
+# not built again.
+set -eu
+
+mkdir -p "$1"
+deps=$(cd "$1" && pwd)
+toolchain=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+prefix="$deps/prefix"
+
+have_png() { [ -f "$prefix/lib/libpng16.a" ] && [ -f "$prefix/include/png.h" ]; }
+have_deflate() { [ -f "$prefix/lib/libdeflate.a" ] && [ -f "$prefix/include/libdeflate.h" ]; }
+have_png && have_deflate && exit 0
+
+# Source entries for the same archive and suites as the system's binary entries.
+apt_dir="$deps/apt"
+mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial"
+sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/sources/debian.sources"
+private="-o Dir::Etc::SourceParts=$apt_dir/sources -o Dir::Etc::SourceList=/dev/null
+ -o Dir::State::Lists=$apt_dir/lists -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache="
+# shellcheck disable=SC2086
+apt-get -q $private update >/dev/null
+
+# The main suite's version: the security suite's source files are not always downloadable.
+suite=$(sed -n 's/^Suites: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources | head -n 1)
+
+# fetch SOURCE-PACKAGE: unpacks the upstream source with Debian's patches applied under
+# DEPS/src/SOURCE-PACKAGE and prints the folder it made.
+fetch() {
+    # shellcheck disable=SC2086
+    version=$(apt-cache $private madison "$1" |
+        awk -F'[|]' -v where=" $suite/main Sources" 'index($3, where) { gsub(/ /, "", $2); print $2; exit }')
+    [ -n "$version" ] || { echo "no $1 source in $suite" >&2; exit 1; }
+    rm -rf "$deps/src/$1"
+    mkdir -p "$deps/src/$1"
+    # shellcheck disable=SC2086
+    (cd "$deps/src/$1" && apt-get -q $private -o APT::Sandbox::User="$(id -un)" source "$1=$version" >/dev/null)
+    find "$deps/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+if ! have_png; then
+    source_dir=$(fetch libpng1.6)
+    cmake -S "$source_dir" -B "$deps/libpng-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >/dev/null
+    cmake --build "$deps/libpng-build" -j 2 >/dev/null
+    cmake --install "$deps/libpng-build" >/dev/null
+fi
+
+if ! have_deflate; then
+    source_dir=$(fetch libdeflate)
+    # Its own makefile knows a MinGW compiler by name, and calls the static library it makes
+    # for Windows libdeflatestatic.lib; that is all we need, installed under the usual name.
+    make -C "$source_dir" -j 2 CC=x86_64-w64-mingw32-gcc libdeflatestatic.lib >/dev/null
+    mkdir -p "$prefix/lib" "$prefix/include"
+    cp "$source_dir/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+    cp "$source_dir/libdeflate.h" "$prefix/include/"
+fi
