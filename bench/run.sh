@@ -1,7 +1,7 @@
 #!/bin/sh
 # The benchmark, run on demand (`make bench`): whole-process time and peak memory of the
-# programs on generated archives, measured the way a modder works: each step runs three times
-# in a row over the same tree (unpacking again over the tree the last run left), and the median
+# programs on generated archives, measured the way a modder works: each step runs five times
+# (BENCH_RUNS) in a row over the same tree (unpacking again over the tree the last run left), and the median
 # is reported. Beside each step stands the plain file work it must compare with: tar extracting
 # the same tree over itself, and cat writing the same files into one file, then syncing it, as
 # the repacker syncs its archive.
@@ -12,7 +12,20 @@ bin="$root/$build/bin"
 gen="$root/$build/bench/bsagen"
 work=${BENCH_DIR:-$(mktemp -d)}
 large_mib=${BENCH_LARGE_MIB:-512}
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
+
+# timed FILE COMMAND...: runs the command once and writes "seconds kilobytes" (wall time to the
+# millisecond, peak memory) to FILE. time's own wall clock counts in hundredths, too coarse for
+# steps that last a tenth of a second.
+timed() {
+    out=$1
+    shift
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/.memory" sh -c "$*" > /dev/null
+    end=$(date +%s%N)
+    echo "$(( (end - start) / 1000000 )) $(cat "$work/.memory")" |
+        awk '{ printf "%.3f %s\n", $1 / 1000, $2 }' > "$out"
+}
 
 # median NAME COMMAND...: runs the command $runs times in a row and records "seconds kilobytes"
 # of the median run (by time) in $work/NAME.
@@ -22,7 +35,7 @@ median() {
     : > "$work/.runs"
     i=0
     while [ "$i" -lt "$runs" ]; do
-        /usr/bin/time -f "%e %M" -o "$work/.time" sh -c "$*" > /dev/null
+        timed "$work/.time" "$@"
         cat "$work/.time" >> "$work/.runs"
         i=$((i + 1))
     done
@@ -31,7 +44,7 @@ median() {
 
 seconds() { cut -d' ' -f1 "$work/$1"; }
 memory() { cut -d' ' -f2 "$work/$1"; }
-ratio() { awk "BEGIN{printf \"%.2f\", $(seconds "$1") / ($(seconds "$2") > 0 ? $(seconds "$2") : 0.01)}"; }
+ratio() { awk "BEGIN{printf \"%.2f\", $(seconds "$1") / ($(seconds "$2") > 0 ? $(seconds "$2") : 0.001)}"; }
 row() { printf '%-40s %8ss %9s KiB   %s\n' "$1" "$(seconds "$2")" "$(memory "$2")" "${3:-}"; }
 
 bench_workload() {
@@ -77,8 +90,8 @@ if [ "$large_mib" -gt 0 ]; then
     mkdir -p "$game"
     cp "$bin/unpackbsa" "$bin/repackbsa" "$game/"
     "$gen" large "$game" "$large_mib"
-    /usr/bin/time -f "%e %M" -o "$work/unpack_large" sh -c "cd /; printf 'raw\r\n\r\n' | '$game/unpackbsa'" > /dev/null
-    /usr/bin/time -f "%e %M" -o "$work/repack_large" sh -c "cd /; printf '\r\n\r\n' | '$game/repackbsa'" > /dev/null
+    timed "$work/unpack_large" "cd /; printf 'raw\r\n\r\n' | '$game/unpackbsa'"
+    timed "$work/repack_large" "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
     echo
     echo "== large: $(du -m "$game/GLOBAL.BSA" | cut -f1) MiB in 64 MiB entries (one run) =="
     row "unpack raw" unpack_large
