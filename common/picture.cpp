@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "archive.h"
@@ -166,18 +167,15 @@ ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palett
 }
 
 Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
-    // Each index's four bytes, looked up once: index 0 is transparent black.
-    std::array<std::uint32_t, 256> rgba{};
-    for (int i = 1; i < 256; ++i) rgba[i] = (colours[i] & 0xFFFFFF) | 0xFF000000u;
+    // Each index's four bytes, looked up once and copied as one word: index 0 is transparent black.
+    std::array<std::array<std::uint8_t, 4>, 256> rgba{};
+    for (int i = 1; i < 256; ++i) {
+        Rgb colour = RgbOf(colours[i]);
+        rgba[i] = {colour.r, colour.g, colour.b, 255};
+    }
     return EncodeRgbaPng(size.width, size.height, [&](std::uint32_t y, std::uint8_t* out) {
         const std::uint8_t* row = indices.data() + std::size_t{y} * size.width;
-        for (std::uint32_t x = 0; x < size.width; ++x, out += 4) {
-            std::uint32_t value = rgba[row[x]];
-            out[0] = static_cast<std::uint8_t>(value);
-            out[1] = static_cast<std::uint8_t>(value >> 8);
-            out[2] = static_cast<std::uint8_t>(value >> 16);
-            out[3] = static_cast<std::uint8_t>(value >> 24);
-        }
+        for (std::uint32_t x = 0; x < size.width; ++x, out += 4) std::memcpy(out, rgba[row[x]].data(), 4);
     });
 }
 
