@@ -76,7 +76,7 @@ NearestColourMemo::NearestColourMemo(const Palette& palette, int start)
       keys_(std::size_t{1} << kFirstSlotBits, kEmpty),
       indices_(keys_.size()) {}
 
-std::uint8_t NearestColourMemo::Find(std::uint32_t colour) {
+std::uint8_t NearestColourMemo::Look(std::uint32_t colour) {
     const std::size_t mask = keys_.size() - 1;
     for (std::size_t slot = (colour * 0x9E3779B1u) >> shift_;; slot = (slot + 1) & mask) {
         if (keys_[slot] == colour) return indices_[slot];

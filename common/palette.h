@@ -41,9 +41,18 @@ std::uint8_t NearestIndex(std::uint32_t colour, int start, const Palette& palett
 class NearestColourMemo {
 public:
     NearestColourMemo(const Palette& palette, int start);
-    std::uint8_t Find(std::uint32_t colour);
+
+    // Pictures are mostly runs of one colour, so the last answer is checked before the table.
+    std::uint8_t Find(std::uint32_t colour) {
+        if (colour != lastColour_) {
+            lastColour_ = colour;
+            lastIndex_ = Look(colour);
+        }
+        return lastIndex_;
+    }
 
 private:
+    std::uint8_t Look(std::uint32_t colour);
     void Grow();
 
     // An open-addressing hash table keyed by colour value, probed linearly; kEmpty (no 24-bit
@@ -55,4 +64,6 @@ private:
     std::size_t used_ = 0;
     std::vector<std::uint32_t> keys_;
     std::vector<std::uint8_t> indices_;
+    std::uint32_t lastColour_ = kEmpty;
+    std::uint8_t lastIndex_ = 0;
 };
