@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ring.h"
 
@@ -118,9 +121,19 @@ private:
     static constexpr std::size_t kLinks = kRingSize + 1 + 256;
 
     // How many of the kLookahead bytes at a and b are equal before the first that differs (the
-    // first byte is equal, being the tree's own). Compares 8 bytes at a time: the ring has room
-    // for the reads past the last byte that counts.
+    // first byte is equal, being the tree's own). Compares 16 bytes at a time where the machine
+    // has SSE2, 8 elsewhere: the ring has room for the reads past the last byte that counts.
     static std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b) {
+#if defined(__SSE2__)
+        for (std::size_t length = 1; length < kLookahead; length += 16) {
+            __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + length)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + length)));
+            if (auto differing = static_cast<unsigned>(~_mm_movemask_epi8(equal) & 0xFFFF); differing != 0) {
+                return std::min(kLookahead, length + static_cast<std::size_t>(std::countr_zero(differing)));
+            }
+        }
+        return kLookahead;
+#else
         for (std::size_t length = 1; length < kLookahead; length += 8) {
             std::uint64_t wordA;
             std::uint64_t wordB;
@@ -131,6 +144,7 @@ private:
             }
         }
         return kLookahead;
+#endif
     }
 
     // The index in memory order of the byte holding the lowest set bit of a word loaded from it.
@@ -174,8 +188,8 @@ private:
         }
     }
 
-    // The ring, its copy of the first kLookahead - 1 bytes, and 8 bytes that only CommonLength reads.
-    std::array<std::uint8_t, kRingSize + kLookahead - 1 + 8> ring_{};
+    // The ring, its copy of the first kLookahead - 1 bytes, and 16 bytes that only CommonLength reads.
+    std::array<std::uint8_t, kRingSize + kLookahead - 1 + 16> ring_{};
     std::array<std::uint16_t, kLinks> left_;
     std::array<std::uint16_t, kLinks> right_;
     std::array<std::uint16_t, kLinks> parent_;
