@@ -127,6 +127,10 @@ public:
             throw std::bad_alloc();
         }
         png_set_read_fn(png_, &io, OnRead);
+        // The CRC of every image data chunk is checked, and it already covers the compressed
+        // bytes; zlib's Adler-32 of the decompressed rows on top of it cost a fifth of
+        // decoding and mapping a picture, for no damage the CRC would not find.
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     }
     ~ReadStructs() { png_destroy_read_struct(&png_, &info_, nullptr); }
     ReadStructs(const ReadStructs&) = delete;
