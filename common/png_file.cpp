@@ -314,8 +314,8 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
     image.width_ = header.width;
     image.height_ = header.height;
     image.colourType_ = header.colourType;
-    image.colours_.assign(PixelCount(header.width, header.height), 0);
-    if (header.colourType == kPngRgba) image.alpha_.assign(image.colours_.size(), 0);
+    image.colours_.resize(PixelCount(header.width, header.height));
+    if (header.colourType == kPngRgba) image.alpha_.resize(image.colours_.size());
     Bytes rows(header.rowBytes * (header.passes == 1 ? 1 : header.height));
 
     PngDecoding decoding{&header, &image, {}};

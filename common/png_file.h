@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -31,6 +33,29 @@ inline constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 28;
 // The largest width or height a decoded PNG may declare. It is above what a picture header
 // can store (65535), so such a picture still loads and the repacker can say what is wrong.
 inline constexpr std::uint32_t kMaxPngSide = std::uint32_t{1} << 24;
+
+// Makes the elements of a vector without a value, so a vector that is about to be written
+// all over is not zeroed first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+
+    template <class U>
+    void construct(U* place) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 class PngPicture {
 public:
@@ -73,8 +98,9 @@ private:
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     int colourType_ = kPngRgba;
-    std::vector<std::uint32_t> colours_;
-    std::vector<std::uint8_t> alpha_;  // empty unless colour type 6
+    // Decoding writes every pixel, so it makes them without zeroing them first.
+    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> colours_;
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> alpha_;  // empty unless colour type 6
 
     friend struct PngDecoding;
 };
