@@ -47,6 +47,7 @@ public:
         Plan(k);  // the window has room for one more: keep the workers busy meanwhile
         if (slot.failure) std::rethrow_exception(slot.failure);
         if (!slot.hasJob) return std::nullopt;
+        pool_.WaitHelping(slot.result);
         return slot.result.get();
     }
 

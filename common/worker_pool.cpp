@@ -2,7 +2,7 @@
 
 unsigned WorkerPool::DefaultWorkers() {
     unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? cores : 0;
+    return cores > 1 ? cores - 1 : 0;
 }
 
 WorkerPool::WorkerPool(unsigned workers) {
@@ -26,6 +26,18 @@ void WorkerPool::Enqueue(std::function<void()> job) {
         queue_.push_back(std::move(job));
     }
     ready_.notify_one();
+}
+
+bool WorkerPool::RunQueuedJob() {
+    std::function<void()> job;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return false;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    job();  // a packaged task: its exception goes to its future
+    return true;
 }
 
 void WorkerPool::Work() {

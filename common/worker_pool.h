@@ -3,8 +3,10 @@
 // programs keep every file, list line and console line on their main thread, in entry order;
 // only the work between reading bytes and writing bytes (encoding, decoding and mapping
 // pictures) runs here. A job's exception reaches whoever waits for its result, so the main
-// thread reports it at that job's turn, as if it had done the work itself.
+// thread reports it at that job's turn, as if it had done the work itself. The main thread
+// counts as one of the pool's cores: while it waits for a result it runs queued jobs itself.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,8 +19,8 @@
 
 class WorkerPool {
 public:
-    // One worker per core. On a single core there are none, and each job runs on the thread
-    // that waits for it, when it waits: exactly the one-thread run.
+    // One worker for each core but the main thread's. On a single core there are none, and
+    // each job runs on the thread that waits for it, when it waits: exactly the one-thread run.
     static unsigned DefaultWorkers();
 
     explicit WorkerPool(unsigned workers = DefaultWorkers());
@@ -28,6 +30,21 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
+
+    // Runs the oldest job not yet started on the calling thread; false when there is none.
+    bool RunQueuedJob();
+
+    // Waits for a result of this pool, running queued jobs meanwhile, so a thread that waits
+    // for the workers does their work rather than sleeping.
+    template <class Result>
+    void WaitHelping(const std::future<Result>& result) {
+        while (result.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+            if (!RunQueuedJob()) {
+                result.wait();
+                return;
+            }
+        }
+    }
 
     template <class Job>
     std::future<std::invoke_result_t<Job>> Submit(Job job) {
