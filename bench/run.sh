@@ -1,10 +1,10 @@
 #!/bin/sh
 # The benchmark, run on demand (`make bench`): whole-process time and peak memory of the
 # programs on generated archives, measured the way a modder works: each step runs five times
-# (BENCH_RUNS) over the same tree (unpacking again over the tree its last run left), and the
-# median is reported. Beside each step stands the plain file work it must compare with: tar
-# extracting the same tree over itself, and cat writing the same files into one file, then
-# syncing it, as the repacker syncs its archive.
+# (BENCH_RUNS) in a row over the same tree (unpacking again over the tree the last run left), and the median
+# is reported. Beside each step stands the plain file work it must compare with: tar extracting
+# the same tree over itself, and cat writing the same files into one file, then syncing it, as
+# the repacker syncs its archive.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,18 +27,19 @@ timed() {
         awk '{ printf "%.3f %s\n", $1 / 1000, $2 }' > "$out"
 }
 
-# sample NAME COMMAND...: runs the command once and adds "seconds kilobytes" to NAME's runs.
-sample() {
+# median NAME COMMAND...: runs the command $runs times in a row and records "seconds kilobytes"
+# of the median run (by time) in $work/NAME.
+median() {
     name=$1
     shift
-    timed "$work/.time" "$@"
-    cat "$work/.time" >> "$work/$name.runs"
-}
-
-# median NAME: records the median of NAME's runs (by time) in $work/NAME.
-median() {
-    sort -n "$work/$1.runs" | sed -n "$(( ($(wc -l < "$work/$1.runs") + 1) / 2 ))p" > "$work/$1"
-    rm "$work/$1.runs"
+    : > "$work/.runs"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        timed "$work/.time" "$@"
+        cat "$work/.time" >> "$work/.runs"
+        i=$((i + 1))
+    done
+    sort -n "$work/.runs" | sed -n "$(( (runs + 1) / 2 ))p" > "$work/$name"
 }
 
 seconds() { cut -d' ' -f1 "$work/$1"; }
@@ -46,53 +47,39 @@ memory() { cut -d' ' -f2 "$work/$1"; }
 ratio() { awk "BEGIN{printf \"%.2f\", $(seconds "$1") / ($(seconds "$2") > 0 ? $(seconds "$2") : 0.001)}"; }
 row() { printf '%-40s %8ss %9s KiB   %s\n' "$1" "$(seconds "$2")" "$(memory "$2")" "${3:-}"; }
 
-# Each step works in a folder of its own, so every run of a step goes over the tree its own last
-# run left, as a modder's repeated runs do. The steps take turns, one run each per round, so a
-# machine that slows down or speeds up over the minutes weighs on all of them alike and not on
-# the ratios.
 bench_workload() {
     kind=$1
-    rm -rf "${work:?}/$kind"
-    raw="$work/$kind/raw"             # raw unpacks
-    converted="$work/$kind/converted" # converted unpacks and repacks
-    mkdir -p "$raw" "$converted" "$work/$kind/tar-raw" "$work/$kind/tar-converted"
-    "$gen" "$kind" "$raw" "$large_mib"
-    cp "$bin/unpackbsa" "$bin/repackbsa" "$raw/"
-    cp "$raw/unpackbsa" "$raw/repackbsa" "$raw/GLOBAL.BSA" "$converted/"
-    size=$(du -m "$raw/GLOBAL.BSA" | cut -f1)
+    game="$work/$kind"
+    rm -rf "$game"
+    mkdir -p "$game"
+    cp "$bin/unpackbsa" "$bin/repackbsa" "$game/"
+    "$gen" "$kind" "$game" "$large_mib"
+    size=$(du -m "$game/GLOBAL.BSA" | cut -f1)
 
-    # The trees the steps go over, and tar's archives of them.
-    (cd / && printf 'raw\r\n\r\n' | "$raw/unpackbsa" > /dev/null)
-    (cd / && printf '\r\n\r\n' | "$converted/unpackbsa" > /dev/null)
-    (cd "$raw" && tar cf "$work/raw.tar" GLOBAL)
-    (cd "$converted" && tar cf "$work/converted.tar" GLOBAL)
-    (cd "$work/$kind/tar-raw" && tar xf "$work/raw.tar")
-    (cd "$work/$kind/tar-converted" && tar xf "$work/converted.tar")
-    entries=$(cat "$converted/GLOBAL/"*/Files.txt | wc -l)
+    median raw "cd /; printf 'raw\r\n\r\n' | '$game/unpackbsa'"
+    (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
+    median tar "cd '$game' && tar xf '$work/tree.tar'"
+
+    rm -rf "$game/GLOBAL"
+    median converted "cd /; printf '\r\n\r\n' | '$game/unpackbsa'"
+    (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
+    median tar_converted "cd '$game' && tar xf '$work/tree.tar'"
+    entries=$(cat "$game/GLOBAL/"*/Files.txt | wc -l)
+
     # The files a repack reads, in one list; cat writes them into one file and syncs it.
-    (cd "$converted" && find GLOBAL -type f ! -name Files.txt -print0 | sort -z > "$work/files")
-
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        sample raw "cd /; printf 'raw\r\n\r\n' | '$raw/unpackbsa'"
-        sample tar "cd '$work/$kind/tar-raw' && tar xf '$work/raw.tar'"
-        sample converted "cd /; printf '\r\n\r\n' | '$converted/unpackbsa'"
-        sample tar_converted "cd '$work/$kind/tar-converted' && tar xf '$work/converted.tar'"
-        sample cat_sync "cd '$converted' && xargs -0 cat < '$work/files' > '$work/cat.out' && sync '$work/cat.out'"
-        sample repack "cd /; printf '\r\n\r\n' | '$converted/repackbsa'"
-        i=$((i + 1))
-    done
-    for step in raw tar converted tar_converted cat_sync repack; do median "$step"; done
+    (cd "$game" && find GLOBAL -type f ! -name Files.txt -print0 | sort -z > "$work/files")
+    median cat_sync "cd '$game' && xargs -0 cat < '$work/files' > '$work/cat.out' && sync '$work/cat.out'"
+    median repack "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
 
     echo
-    echo "== $kind: $entries entries, $size MiB (median of $runs runs, the steps taking turns) =="
+    echo "== $kind: $entries entries, $size MiB (median of $runs runs in a row) =="
     row "unpack raw, again over its tree" raw "$(ratio raw tar) x tar"
     row "tar extracting the raw tree over itself" tar
     row "unpack converted, again over its tree" converted "$(ratio converted raw) x raw unpack, $(ratio converted tar_converted) x tar"
     row "tar extracting the converted tree" tar_converted
     row "repack" repack "$(ratio repack cat_sync) x cat + sync"
     row "cat of the repacked files, then sync" cat_sync
-    rm -rf "${work:?}/$kind" "$work/raw.tar" "$work/converted.tar" "$work/cat.out" "$work/files"
+    rm -rf "$game" "$work/tree.tar" "$work/cat.out"
 }
 
 echo "Benchmark in $work"
