@@ -1,10 +1,10 @@
 #!/bin/sh
 # The benchmark, run on demand (`make bench`): whole-process time and peak memory of the
 # programs on generated archives, measured the way a modder works: each step runs five times
-# (BENCH_RUNS) in a row over the same tree (unpacking again over the tree the last run left), and the median
-# is reported. Beside each step stands the plain file work it must compare with: tar extracting
-# the same tree over itself, and cat writing the same files into one file, then syncing it, as
-# the repacker syncs its archive.
+# (BENCH_RUNS) in a row over the same tree (unpacking again over the tree the last run left),
+# and the median is reported. Beside each step stands the plain file work it must compare with:
+# tar extracting the same tree over itself, and cat writing the same files into one file, then
+# syncing it, as the repacker syncs its archive.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
