@@ -42,14 +42,11 @@ bool WorkerPool::RunQueuedJob() {
 
 void WorkerPool::Work() {
     for (;;) {
-        std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
         }
-        job();  // a packaged task: its exception goes to its future
+        RunQueuedJob();  // finds none when a waiting thread took the job first
     }
 }
