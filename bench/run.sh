@@ -65,6 +65,8 @@ bench_workload() {
     (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
     median tar_converted "cd '$game' && tar xf '$work/tree.tar'"
     entries=$(cat "$game/GLOBAL/"*/Files.txt | wc -l)
+    # How the PNG pictures' deflate setting was chosen: every setting on the mix's pictures.
+    if [ "$kind" = mix ]; then "$root/$build/bench/deflate_settings" "$game/GLOBAL" > "$work/deflate"; fi
 
     # The files a repack reads, in one list; cat writes them into one file and syncs it.
     (cd "$game" && find GLOBAL -type f ! -name Files.txt -print0 | sort -z > "$work/files")
@@ -79,6 +81,11 @@ bench_workload() {
     row "tar extracting the converted tree" tar_converted
     row "repack" repack "$(ratio repack cat_sync) x cat + sync"
     row "cat of the repacked files, then sync" cat_sync
+    if [ "$kind" = mix ]; then
+        echo
+        echo "== mix: deflate settings for the PNG pictures (one core, best of 3) =="
+        cat "$work/deflate"
+    fi
     rm -rf "$game" "$work/tree.tar" "$work/cat.out"
 }
 

@@ -230,13 +230,18 @@ struct PngDecoding {
 
 namespace {
 
-// Pictures are written here rather than through libpng, whose writer can only use zlib's deflate:
-// libdeflate compresses the same data about 1.6 times as fast at the same size. Measured on
-// the benchmark's realistic mix (850 pictures, 10 M pixels, 40 MB of rows without filters):
-// zlib at level 6, as libpng wrote them, took 112 ms for 386 KB of compressed data; libdeflate
-// at level 7 takes 70 ms for 386 KB. Its levels 4 to 6 are barely faster (62 to 64 ms) and
-// give 22 to 23 per cent more; levels 1 to 3 give 37 per cent more and worse. Filters do not
-// pay: Sub and Up make both the time and the size grow or stay for every level up to 7.
+// Pictures are written here rather than through libpng, whose writer can only use zlib's deflate.
+// The setting is the fastest whose files are at most a tenth larger than zlib's level 6 made
+// them. Measured on the benchmark's realistic mix (850 pictures, 10 M pixels, 40 MB of rows;
+// bench/deflate_settings, which `make bench` runs), one core, against level 6's 386 KB:
+// - zlib: levels 1 to 3 take 54 to 65 ms but give 72 to 150 per cent more; 4 and 5, 23 to 35
+//   per cent more at 107 to 136 ms; 6 and 7 take 113 to 160 ms; 8 and 9 save 12 per cent at 160
+//   to 230 ms. The filtered strategy measures the same, run-length and Huffman-only give 8 to 36
+//   times as much.
+// - libdeflate: level 7 takes 62 to 72 ms for the same 386 KB; levels 4 to 6 are barely faster
+//   (62 to 66 ms) and give 22 to 23 per cent more; levels 1 to 3 give 37 per cent more and worse.
+// - Filters do not pay: with Sub or Up, no setting comes within a tenth of 386 KB faster than
+//   libdeflate's level 7 without (with Up it takes 83 ms for the same size).
 constexpr int kDeflateLevel = 7;
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
