@@ -158,8 +158,39 @@ void KeepFileAs(const std::string& path, const std::string& keptPath) {
     copy.Commit();
 }
 
-void AppendListLine(const std::string& path, const std::string& line) {
-    if (int error = platform::AppendToFile(path, line + "\r\n")) throw ListError(path, error);
+ListFiles::~ListFiles() {
+    for (const OpenList& list : open_) std::fclose(list.file);
+}
+
+void ListFiles::Append(const std::string& path, const std::string& line) {
+    auto list = std::find_if(open_.begin(), open_.end(), [&](const OpenList& each) { return each.path == path; });
+    if (list == open_.end()) {
+        if (open_.size() == kMostOpen) Close();
+        std::FILE* file = platform::OpenFile(path, "ab");
+        if (file == nullptr) throw ListError(path, errno);
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        open_.push_back({path, file});
+        list = open_.end() - 1;
+    }
+    std::string bytes = line + "\r\n";
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), list->file) != bytes.size()) {
+        throw ListError(path, errno ? errno : EIO);
+    }
+}
+
+void ListFiles::Close() {
+    std::vector<OpenList> closing;
+    closing.swap(open_);
+    int error = 0;
+    std::string failed;
+    for (const OpenList& list : closing) {
+        if (std::fclose(list.file) != 0 && error == 0) {
+            error = errno;
+            failed = list.path;
+        }
+    }
+    if (error != 0) throw ListError(failed, error);
 }
 
 ReplacementFile::ReplacementFile(const std::string& target)

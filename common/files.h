@@ -93,8 +93,34 @@ std::uint64_t CopyBytes(InputFile& in, std::uint64_t offset, std::uint64_t count
 // under keptPath only once it is complete.
 void KeepFileAs(const std::string& path, const std::string& keptPath);
 
-// Appends one line, ended by CR LF, to a list file, which is made first if it is missing.
-void AppendListLine(const std::string& path, const std::string& line);
+// The list files a run writes, each opened at its first line and then kept open, so a line
+// costs one write to the system rather than an open, a write and a close: on an archive of
+// many small entries those two calls were a third of a raw unpack. Nothing is buffered: each
+// line reaches the system before Append returns, so a run that stops at some entry leaves the
+// lists as they stood after the entry before.
+class ListFiles {
+public:
+    ListFiles() = default;
+    ~ListFiles();
+    ListFiles(const ListFiles&) = delete;
+    ListFiles& operator=(const ListFiles&) = delete;
+
+    // Appends one line, ended by CR LF, to the list at path, which is made first if it is missing.
+    void Append(const std::string& path, const std::string& line);
+    // Closes every list, reporting a list that could not be closed.
+    void Close();
+
+private:
+    // Each type has its list, and an archive may bring any number of unknown types: past this
+    // many, every list is closed before another is opened.
+    static constexpr std::size_t kMostOpen = 32;
+
+    struct OpenList {
+        std::string path;
+        std::FILE* file;
+    };
+    std::vector<OpenList> open_;
+};
 
 // A new version of a file, written beside it under a temporary name and put in its place only
 // by Commit; until then the old file stays untouched, and a writer dropped without Commit

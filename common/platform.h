@@ -51,10 +51,6 @@ int FileSize(std::FILE* file, std::uint64_t& size);
 // Pushes a file's written data to the device; returns 0 or the error number.
 int SyncFile(std::FILE* file);
 
-// Appends bytes to the file at path, creating it when it is missing: open, write, close, with
-// no buffer between. Returns 0 or the error number of the step that failed.
-int AppendToFile(const std::string& path, std::string_view bytes);
-
 // Deletes the file at path (never a directory); returns 0 or the error number.
 int RemoveFile(const std::string& path);
 

@@ -170,14 +170,6 @@ int FileSize(std::FILE* file, std::uint64_t& size) {
 
 int SyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0 ? 0 : errno; }
 
-int AppendToFile(const std::string& path, std::string_view bytes) {
-    std::FILE* file = OpenFile(path, "ab");
-    if (file == nullptr) return errno;
-    int error = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 0 : errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    return error;
-}
-
 int RemoveFile(const std::string& path) {
     if (DeleteFileW(FromUtf8(path).c_str())) return 0;
     return GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;

@@ -5,7 +5,7 @@
 #include "scramble.h"
 
 void EntryJob::List(const std::string& fileName) const {
-    AppendListLine(tree.ListFile(typeName), fileName);
+    lists.Append(tree.ListFile(typeName), fileName);
 }
 
 std::uint64_t EntryJob::HeldSize() const {

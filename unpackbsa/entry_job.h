@@ -11,6 +11,7 @@
 struct EntryJob {
     const WorkTree& tree;
     InputFile& archive;
+    ListFiles& lists;
     const entry& item;
     std::string typeName;
     std::uint64_t start = 0;  // offset of the entry's first byte in the archive

@@ -93,7 +93,10 @@ constexpr LookaheadWindow kPictureWindow = {16, 32 << 20};
 void UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& archive,
                    const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts, bool raw,
                    const ColourTable& colours) {
-    auto jobOf = [&](std::size_t k) { return EntryJob{tree, archive, entries[k], TypeNameOf(entries[k].name), starts[k]}; };
+    ListFiles lists;
+    auto jobOf = [&](std::size_t k) {
+        return EntryJob{tree, archive, lists, entries[k], TypeNameOf(entries[k].name), starts[k]};
+    };
 
     // Raw mode converts nothing: no workers, and nothing is planned ahead of the entry at hand.
     WorkerPool pool(raw ? 0 : WorkerPool::DefaultWorkers());
@@ -134,6 +137,7 @@ void UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& a
         }
         dialogue.ProgressAfter(current, entries.size(), " Files extracted");
     }
+    lists.Close();
 }
 
 }  // namespace

@@ -207,6 +207,23 @@ TEST(Unpack, UnknownTypesAreExtractedRawWithAWarning) {
     EXPECT_EQ(game.ReadText("GLOBAL/NODOT"), "n");
 }
 
+// Forty types, more than the unpacker keeps lists open for, in turn three times over: every list
+// still gets its three lines, in entry order.
+TEST(Unpack, ListsOfManyTypesTakenInTurnKeepEveryLine) {
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (char round = 'A'; round <= 'C'; ++round) {
+        for (int type = 10; type < 50; ++type) entries.push_back({std::string(1, round) + ".T" + std::to_string(type), ToBytes("x")});
+    }
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(entries));
+    EXPECT_EQ(game.Run("unpackbsa").status, 0);
+    for (int type = 10; type < 50; ++type) {
+        std::string suffix = ".T" + std::to_string(type);
+        EXPECT_EQ(game.ReadText("GLOBAL/T" + std::to_string(type) + "/Files.txt"),
+                  "A" + suffix + "\r\nB" + suffix + "\r\nC" + suffix + "\r\n");
+    }
+}
+
 TEST(Unpack, NamesThatAreNotPlainFileNamesAreSkipped) {
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive({{"../EVIL.VOC", ToBytes("e")},
