@@ -95,9 +95,9 @@ void KeepFileAs(const std::string& path, const std::string& keptPath);
 
 // The list files a run writes, each opened at its first line and then kept open, so a line
 // costs one write to the system rather than an open, a write and a close: on an archive of
-// many small entries those two calls were a third of a raw unpack. Nothing is buffered: each
-// line reaches the system before Append returns, so a run that stops at some entry leaves the
-// lists as they stood after the entry before.
+// many small entries those two calls were about a tenth of a raw unpack. Nothing is buffered:
+// each line reaches the system before Append returns, so a run that stops at some entry leaves
+// the lists as they stood after the entry before.
 class ListFiles {
 public:
     ListFiles() = default;
