@@ -235,12 +235,12 @@ namespace {
 // them. Measured on the benchmark's realistic mix (850 pictures, 10 M pixels, 40 MB of rows;
 // bench/deflate_settings, which `make bench` runs), one core, against level 6's 386 KB; the
 // times are the range over several runs on these machines:
-// - zlib: levels 1 to 3 take 54 to 68 ms but give 72 to 150 per cent more; 4 and 5, 23 to 35
-//   per cent more at 107 to 136 ms; 6 and 7 take 113 to 160 ms; 8 and 9 save 12 per cent at 157
+// - zlib: levels 1 to 3 take 50 to 68 ms but give 72 to 150 per cent more; 4 and 5, 23 to 35
+//   per cent more at 100 to 136 ms; 6 and 7 take 107 to 160 ms; 8 and 9 save 12 per cent at 148
 //   to 232 ms. The filtered strategy measures the same, run-length and Huffman-only give 8 to 36
 //   times as much.
 // - libdeflate: level 7 takes 62 to 94 ms for the same 386 KB, always well below zlib's level 6
-//   in the same run; levels 4 to 6 are barely faster (62 to 90 ms) and give 22 to 23 per cent
+//   in the same run; levels 4 to 6 are barely faster (61 to 90 ms) and give 22 to 23 per cent
 //   more; levels 1 to 3 give 37 per cent more and worse.
 // - Filters do not pay: with Sub or Up, no setting comes within a tenth of 386 KB faster than
 //   libdeflate's level 7 without (with Up it takes 83 ms for the same size).
