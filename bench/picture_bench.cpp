@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "picture.h"
+#include "picture_colours.h"
 #include "png_file.h"
 
 namespace {

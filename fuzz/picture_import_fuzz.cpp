@@ -5,7 +5,7 @@
 #include "archive_builder.h"
 #include "failure.h"
 #include "fuzz_entries.h"
-#include "picture.h"
+#include "picture_colours.h"
 #include "picture_import.h"
 #include "scratch_directory.h"
 

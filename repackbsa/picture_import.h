@@ -8,7 +8,7 @@
 
 #include "files.h"
 #include "palette.h"
-#include "picture.h"
+#include "picture_colours.h"
 #include "png_file.h"
 #include "type_names.h"
 #include "work_tree.h"

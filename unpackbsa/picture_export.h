@@ -8,7 +8,7 @@
 #include <string>
 
 #include "entry_job.h"
-#include "picture.h"
+#include "picture_colours.h"
 #include "type_names.h"
 
 // What the conversion of one picture entry needs from the archive.

@@ -9,7 +9,7 @@
 #include "entry_job.h"
 #include "files.h"
 #include "lookahead.h"
-#include "picture.h"
+#include "picture_colours.h"
 #include "picture_export.h"
 #include "run_palette.h"
 #include "type_names.h"

@@ -1,7 +1,6 @@
 #include "palette.h"
 
 #include "archive.h"
-#include "files.h"
 #include "game_palette.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "bytes.h"
+
 
 // True when anything (file or directory) stands at path.
 bool PathExists(const std::string& path);

@@ -1,8 +1,7 @@
-#include "picture.h"
+#include "img.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "archive.h"
 #include "compression04.h"
@@ -164,55 +163,6 @@ ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palett
         colours[i] = (value << 2) & 0xFFFFFF;
     }
     return colours;
-}
-
-Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours) {
-    // Each index's four bytes, looked up once and copied as one word: index 0 is transparent black.
-    std::array<std::array<std::uint8_t, 4>, 256> rgba{};
-    for (int i = 1; i < 256; ++i) {
-        Rgb colour = RgbOf(colours[i]);
-        rgba[i] = {colour.r, colour.g, colour.b, 255};
-    }
-    return EncodeRgbaPng(size.width, size.height, [&](std::uint32_t y, std::uint8_t* out) {
-        const std::uint8_t* row = indices.data() + std::size_t{y} * size.width;
-        for (std::uint32_t x = 0; x < size.width; ++x, out += 4) std::memcpy(out, rgba[row[x]].data(), 4);
-    });
-}
-
-Bytes MapPicture(const PngPicture& picture, const Palette& palette) {
-    bool withAlpha = picture.colourType() == kPngRgba;
-    NearestColourMemo memo(palette, withAlpha ? 1 : 0);
-    Bytes indices(std::size_t{picture.width()} * picture.height());
-    std::uint8_t* out = indices.data();
-    for (std::uint32_t y = 0; y < picture.height(); ++y) {
-        std::span<const std::uint32_t> colours = picture.ColourRow(y);
-        if (withAlpha) {
-            std::span<const std::uint8_t> alpha = picture.AlphaRow(y);
-            for (std::uint32_t x = 0; x < picture.width(); ++x) *out++ = alpha[x] == 0 ? 0 : memo.Find(colours[x]);
-        } else {
-            for (std::uint32_t x = 0; x < picture.width(); ++x) *out++ = memo.Find(colours[x]);
-        }
-    }
-    return indices;
-}
-
-Palette BuildWorkingPalette(const PngPicture& picture) {
-    Palette palette{};
-    palette[0] = {255, 0, 255};
-    // A pixel takes an entry when the nearest entry's colour is not exactly its own, which is
-    // so exactly when no entry holds its colour (an exact match has distance 0 and comes
-    // first). So a set of the colours present answers the same as the nearest-colour search.
-    std::unordered_set<std::uint32_t> present = {ColourValue(palette[0]), ColourValue(Rgb{})};
-    bool withAlpha = picture.colourType() == kPngRgba;
-    int next = 1;
-    for (std::uint32_t y = 0; y < picture.height() && next < 256; ++y) {
-        std::span<const std::uint32_t> colours = picture.ColourRow(y);
-        for (std::uint32_t x = 0; x < picture.width() && next < 256; ++x) {
-            if (withAlpha && picture.AlphaRow(y)[x] == 0) continue;
-            if (present.insert(colours[x]).second) palette[next++] = RgbOf(colours[x]);
-        }
-    }
-    return palette;
 }
 
 void LoadPalFile(std::span<const std::uint8_t> bytes, Palette& working) {

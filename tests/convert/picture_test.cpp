@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "picture_colours.h"
 
 #include <gtest/gtest.h>
 

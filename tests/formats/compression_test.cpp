@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "compression04.h"
 #include "compression08.h"
-#include "files.h"
 
 namespace {
 
@@ -28,7 +28,9 @@ const Codec kType08 = {".t08", DecodeType08, EncodeType08};
 void PrintTo(const Codec& codec, std::ostream* out) { *out << codec.extension; }
 
 Bytes ReadVector(const std::string& name) {
-    return ReadWholeFile((std::filesystem::path(COMPRESSION_DATA_DIR) / name).string());
+    std::ifstream file(std::filesystem::path(COMPRESSION_DATA_DIR) / name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Bytes that look like a picture: areas of flat colour, a gradient and some noise.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
+
 struct entry {
     std::string name;
     std::uint32_t size = 0;
@@ -23,11 +25,6 @@ inline constexpr std::size_t kCountSize = 2;
 inline constexpr std::size_t kRecordSize = 18;
 inline constexpr std::size_t kNameFieldSize = 14;
 inline constexpr std::size_t kMaxEntries = 65535;
-
-std::uint16_t ReadU16(const std::uint8_t* bytes);
-std::uint32_t ReadU32(const std::uint8_t* bytes);
-void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t value);
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value);
 
 // Whether a directory of count records fits in a file of fileSize bytes after the count.
 bool DirectoryFits(std::uint16_t count, std::uint64_t fileSize);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "files.h"
+#include "bytes.h"
 
 // Exactly size bytes decoded from stream, or nothing when the stream ends before they are all
 // there or a copy would run past them. Bytes after the last one needed are not read.

@@ -1,7 +1,6 @@
 #pragma once
-// The picture entries of the archive ("IMG" and "SET"), the side files that keep what a PNG
-// cannot hold, and the conversions between palette indices and PNG pictures. Bytes in, bytes
-// out: no file is touched here.
+// The picture entries of the archive ("IMG" and "SET") and the side files that keep what a
+// PNG cannot hold. Bytes in, bytes out: no file is touched here.
 //
 // A picture is width x height bytes, one palette index per pixel, rows from the top, each row
 // from the left. Index 0 is transparent; every other index is an opaque colour of the palette
@@ -13,9 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "files.h"
+#include "bytes.h"
 #include "palette.h"
-#include "png_file.h"
 
 // The 12-byte header of a headed IMG entry: six unsigned 16-bit little-endian words.
 struct ImageHeader {
@@ -120,20 +118,6 @@ void ParseMetFile(std::span<const std::uint8_t> bytes, ImageHeader& header);
 using ColourTable = std::array<std::uint32_t, 256>;
 ColourTable PaletteColours(const Palette& palette);
 ColourTable OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize> palette);
-
-// The RGBA PNG file of width x height indices: index 0 transparent black, every other index
-// opaque in its colour.
-Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
-
-// The index of every pixel, row by row: with colour type 6 alpha 0 is index 0 and other pixels
-// take the nearest of entries 1 to 255; with every other colour type all pixels take the
-// nearest of entries 0 to 255.
-Bytes MapPicture(const PngPicture& picture, const Palette& palette);
-
-// The palette built from a picture whose flags ask for one: entry 0 magenta, the rest black at
-// first; the pixels that count (with colour type 6 those of alpha other than 0) are visited row
-// by row, and each colour not yet in the palette takes the next entry until 255 are taken.
-Palette BuildWorkingPalette(const PngPicture& picture);
 
 // Reads the bytes of a PalFile (at most 768) over the working palette and multiplies every
 // component of it by 4, keeping 8 bits (so only the low 6 bits of each count).

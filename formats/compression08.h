@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "files.h"
+#include "bytes.h"
 
 // The code tree's counters are 16 bits and never scaled down. The root's starts at 314 and
 // counts every symbol, so it wraps round to 0 after 65,222 symbols; the update after the next

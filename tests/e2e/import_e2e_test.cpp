@@ -11,7 +11,7 @@
 #include "dialogue_text.h"
 #include "game_directory.h"
 #include "old_archive.h"
-#include "picture.h"
+#include "picture_colours.h"
 #include "picture_e2e.h"
 #include "platform.h"
 #include "png_maker.h"

@@ -8,7 +8,7 @@
 
 #include "failure.h"
 #include "files.h"
-#include "picture.h"
+#include "picture_colours.h"
 #include "png_file.h"
 #include "png_maker.h"
 
