@@ -52,3 +52,13 @@ Palette BuildWorkingPalette(const PngPicture& picture) {
     return palette;
 }
 
+
+std::optional<std::string> PngCannotHold(PictureSize size) {
+    std::uint64_t pixels = std::uint64_t{size.width} * size.height;
+    if (pixels == 0) return "has no pixels that a PNG picture can hold";
+    if (pixels > kMaxPngPixels) {
+        return "has " + std::to_string(pixels) + " pixels, more than a PNG picture here can hold (" +
+               std::to_string(kMaxPngPixels) + ")";
+    }
+    return std::nullopt;
+}

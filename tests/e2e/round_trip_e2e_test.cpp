@@ -7,6 +7,7 @@
 
 #include "archive.h"
 #include "game_directory.h"
+#include "picture_colours.h"
 #include "png_file.h"
 
 namespace {
@@ -67,16 +68,22 @@ TEST(PictureRoundTrip, PicturesComeBackByteForByte) {
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
 }
 
-// A headed entry without own palette whose flags ask for one comes back with a palette built
-// from its picture, 768 bytes longer.
-TEST(PictureRoundTrip, FlagsAskingForAPaletteAddOne) {
+// A headed entry without own palette whose flags ask for one comes back as it was while its
+// picture is untouched; once the picture is edited, it comes back with a palette built from it,
+// 768 bytes longer.
+TEST(PictureRoundTrip, FlagsAskingForAPaletteAddOneOnceEdited) {
+    const Bytes original = MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{15, 0, 1}})}});
     GameDirectory game;
-    game.Write("GLOBAL.BSA", MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{15, 0, 1}})}}));
+    game.Write("GLOBAL.BSA", original);
     ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), original);
+
+    game.Write("GLOBAL/IMG/P.PNG", EncodePicture(Bytes{15, 0, 2}, {3, 1}, PaletteColours(BuiltInPalette)));
     ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
     Bytes palette(768, 0);
     palette[3] = palette[4] = palette[5] = 63;  // white, the first colour met, at entry 1
-    palette[8] = 42;                            // (0, 0, 170) at entry 2
+    palette[7] = 42;                            // (0, 170, 0) at entry 2
     EXPECT_EQ(game.Read("GLOBAL.BSA"),
               MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{1, 0, 2}, palette})}}));
 }
