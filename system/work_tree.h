@@ -12,7 +12,6 @@ class WorkTree {
 public:
     explicit WorkTree(std::string baseDirectory) : base_(std::move(baseDirectory)) {}
 
-    const std::string& base() const { return base_; }
     std::string Archive() const;                                // <base>/GLOBAL.BSA
     std::string KeptArchive() const;                            // <base>/GLOBAL.BSA.ORIG
     std::string GamePaletteFile() const;                        // <base>/PAL.COL

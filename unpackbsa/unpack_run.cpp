@@ -154,7 +154,7 @@ constexpr LookaheadWindow kConversionWindow = {16, 32 << 20};
 // Returns how many entries keep their own bytes because their files do not make them again.
 std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& archive,
                           const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts, bool raw,
-                          const ConversionContext& context) {
+                          const ConversionContext& context, bool prove) {
     auto placeOf = [&](std::size_t k) {
         std::string typeName = TypeNameOf(entries[k].name);
         const Converter* converter = raw ? nullptr : ConverterFor(typeName);
@@ -170,7 +170,8 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
         EntryBytes read = ReadEntry(archive, place);
         std::uint64_t bytes = read.bytes.size() + read.after.size();
         return Conversions::Job{[read = std::move(read), &converter = place.converter, &context, &tree,
-                                 typeName = place.typeName] {
+                                 typeName = place.typeName, prove] {
+                                    if (!prove) return ProvedExport{converter.ExportEntry(read, context), false};
                                     return ExportAndProve(converter, read, context, tree, typeName);
                                 },
                                 bytes};
@@ -210,7 +211,7 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
 
 }  // namespace
 
-void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
+void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions options) {
     dialogue.Banner("Zerin Unpacker 0.1c", "May 25, 2013");
     const ConversionContext context(ChooseRunPalette(dialogue, tree, true));
     bool raw = IsRawMode(dialogue.Prompt(
@@ -226,7 +227,7 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
             PrepareTree(tree);
             const std::vector<std::uint64_t> starts = EntryStarts(entries);
             WarnIfShort(dialogue, entries, starts, archive.Size());
-            std::size_t kept = UnpackEntries(dialogue, tree, archive, entries, starts, raw, context);
+            std::size_t kept = UnpackEntries(dialogue, tree, archive, entries, starts, raw, context, options.prove);
             if (kept == 1) {
                 dialogue.WriteLine("1 entry cannot be made again exactly from its files; its own bytes are kept "
                                    "until its file is edited.");
