@@ -27,14 +27,16 @@
 #include "img.h"
 #include "palette.h"
 
-// What every conversion of one run shares: the palette of pictures without their own (the
-// game's PAL.COL or the built-in one), chosen at the start of the run.
+// What every conversion of one run shares: the palettes chosen at its start.
 struct ConversionContext {
-    Palette palette{};
-    ColourTable colours{};  // the same palette as colour values
+    Palette palette{};           // pictures without their own: the game's PAL.COL or the built-in one
+    ColourTable colours{};       // the same palette as colour values
+    Palette portraitPalette{};   // portraits and equipment: the game's CHARSHT.COL, or the palette above
 
     explicit ConversionContext(const Palette& runPalette)
-        : palette(runPalette), colours(PaletteColours(runPalette)) {}
+        : palette(runPalette), colours(PaletteColours(runPalette)), portraitPalette(runPalette) {}
+    ConversionContext(const Palette& runPalette, const Palette& portraits)
+        : palette(runPalette), colours(PaletteColours(runPalette)), portraitPalette(portraits) {}
 };
 
 // An entry as the unpacker hands it to its converter.

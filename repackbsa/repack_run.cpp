@@ -52,7 +52,8 @@ struct MasterLinePlace {
 
 void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     dialogue.Banner("Zerin RePacker 0.1e", "May 27, 2013");
-    const ConversionContext context(ChooseRunPalette(dialogue, tree, false));
+    const RunPalettes palettes = ChooseRunPalettes(dialogue, tree, false);
+    const ConversionContext context(palettes.main, palettes.portraits);
     dialogue.Prompt({"Press [Enter] to start repacking."});
 
     MasterList collected = CollectMasterLines(dialogue, tree);

@@ -15,6 +15,7 @@ public:
     std::string Archive() const;                                // <base>/GLOBAL.BSA
     std::string KeptArchive() const;                            // <base>/GLOBAL.BSA.ORIG
     std::string GamePaletteFile() const;                        // <base>/PAL.COL
+    std::string PortraitPaletteFile() const;                    // <base>/CHARSHT.COL
     std::string Root() const;                                   // <base>/GLOBAL
     // <base>/GLOBAL/<type>; an empty type name means the root itself.
     std::string TypeDirectory(std::string_view typeName) const;

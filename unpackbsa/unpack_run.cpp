@@ -213,7 +213,8 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
 
 void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions options) {
     dialogue.Banner("Zerin Unpacker 0.1c", "May 25, 2013");
-    const ConversionContext context(ChooseRunPalette(dialogue, tree, true));
+    const RunPalettes palettes = ChooseRunPalettes(dialogue, tree, true);
+    const ConversionContext context(palettes.main, palettes.portraits);
     bool raw = IsRawMode(dialogue.Prompt(
         {"Press [Enter] to start extraction.",
          "Entering \"raw\" will extract only raw files instead of converted files."}));
