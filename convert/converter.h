@@ -60,6 +60,10 @@ struct TreeFile {
 struct ExportedFiles {
     std::vector<TreeFile> files;
     std::string listLine;
+    // Makes the entry the repacker would make from these files, when the converter knows how
+    // to exactly without reading them back: a shortcut of the proof (a picture whose indices
+    // each come back as themselves needs no PNG decoded and mapped to show it).
+    std::function<Bytes()> makeBack;
 };
 
 // An entry carried as stored: its file is its archive name holding its bytes, through the

@@ -53,25 +53,32 @@ struct HeadedEntry {
     std::string problem;  // why it is stored uncompressed, when it is
 };
 
-// The entry of a headed picture. Its own palette comes from its ".PAL" (laid over working and
-// multiplied by 4) or, when its flags ask for one, is built from the picture; without either
-// it maps to runPalette. Afterwards the working palette is stored back in 6 bits, whichever
-// was in force.
-HeadedEntry MakeHeadedEntry(const PngPicture& picture, const ImageHeader& header, const std::optional<Bytes>& pal,
-                            const Palette& runPalette, Palette working) {
+// The entry of a headed picture from its indices, mapped with working when custom (an own
+// palette was in force) and stored after them; the working palette is stored back in 6 bits
+// whichever was in force.
+HeadedEntry EncodeHeaded(const ImageHeader& header, const Bytes& indices, bool custom, Palette working) {
     HeadedEntry made;
-    if (pal) {
-        LoadPalFile(*pal, working);
-        made.custom = true;
-    } else if ((header.flags & kOwnPaletteFlag) != 0) {
-        working = BuildWorkingPalette(picture);
-        made.custom = true;
-    }
-    Bytes indices = MapPicture(picture, made.custom ? working : runPalette);
+    made.custom = custom;
     Bytes stored = StoreWorkingPalette(working);
-    made.entry = EncodeHeadedEntry(header, indices, made.custom ? stored : Bytes(), made.problem);
+    made.entry = EncodeHeadedEntry(header, indices, custom ? stored : Bytes(), made.problem);
     made.workingAfter = working;
     return made;
+}
+
+// The entry of a headed picture's PNG. Its own palette comes from its ".PAL" (laid over working
+// and multiplied by 4) or, when its flags ask for one, is built from the picture; without
+// either it maps to runPalette.
+HeadedEntry MakeHeadedEntry(const PngPicture& picture, const ImageHeader& header, const std::optional<Bytes>& pal,
+                            const Palette& runPalette, Palette working) {
+    bool custom = false;
+    if (pal) {
+        LoadPalFile(*pal, working);
+        custom = true;
+    } else if ((header.flags & kOwnPaletteFlag) != 0) {
+        working = BuildWorkingPalette(picture);
+        custom = true;
+    }
+    return EncodeHeaded(header, MapPicture(picture, custom ? working : runPalette), custom, working);
 }
 
 std::string CompressionNote(const std::string& path, const std::string& problem) {
@@ -133,15 +140,34 @@ public:
         const bool ownPalette =
             found.layout == ImgLayout::kHeadedOwnPalette || found.layout == ImgLayout::kCompressedOwnPalette;
         ColourTable colours = context.colours;
+        const Bytes pal = ownPalette ? Slice(all, entry.size - kPalFileSize, kPalFileSize) : Bytes();
         if (ownPalette) {
-            Bytes pal = Slice(all, entry.size - kPalFileSize, kPalFileSize);
             colours = OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize>(pal.data(), kPalFileSize));
-            exported.files.push_back({ReplaceExtension(entry.name, kPalExtension), std::move(pal)});
+            exported.files.push_back({ReplaceExtension(entry.name, kPalExtension), pal});
         }
         exported.listLine = ReplaceExtension(entry.name, kPngExtension);
         exported.files.push_back({exported.listLine, EncodePicture(indices, found.size, colours)});
         const bool headed = found.layout != ImgLayout::kSquare64 && found.layout != ImgLayout::kFixed;
         if (headed) exported.files.push_back({ReplaceExtension(entry.name, kMetExtension), EncodeMetFile(found.header)});
+
+        // The palette the way back maps the picture with: the ".PAL" as it is read back, or the
+        // run's palette. A palette built from the picture (flags asking for one, no ".PAL") has
+        // no shortcut: the proof reads the picture back.
+        Palette mappedWith = context.palette;
+        if (ownPalette) {
+            mappedWith = Palette{};
+            LoadPalFile(pal, mappedWith);
+        } else if (headed && (found.header.flags & kOwnPaletteFlag) != 0) {
+            return exported;
+        }
+        if (!IndicesComeBack(indices, colours, mappedWith)) return exported;
+        if (headed) {
+            exported.makeBack = [header = found.header, indices = std::move(indices), ownPalette, mappedWith] {
+                return EncodeHeaded(header, indices, ownPalette, mappedWith).entry;
+            };
+        } else {
+            exported.makeBack = [indices = std::move(indices)] { return indices; };
+        }
         return exported;
     }
 

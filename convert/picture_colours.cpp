@@ -62,3 +62,18 @@ std::optional<std::string> PngCannotHold(PictureSize size) {
     }
     return std::nullopt;
 }
+
+bool IndicesComeBack(std::span<const std::uint8_t> indices, const ColourTable& colours, const Palette& palette) {
+    std::array<bool, 256> comesBack{};
+    comesBack[0] = true;
+    for (int v = 1; v < 256; ++v) {
+        if (RgbOf(colours[v]) != palette[v]) continue;
+        int first = 1;
+        while (palette[first] != palette[v]) ++first;
+        comesBack[v] = first == v;
+    }
+    for (std::uint8_t v : indices) {
+        if (!comesBack[v]) return false;
+    }
+    return true;
+}

@@ -33,3 +33,9 @@ inline constexpr std::string_view kPngExtension = ".PNG";
 // Why a picture of this size has no PNG form here (no pixels, or more than the PNG layer
 // takes), or nothing when it has one.
 std::optional<std::string> PngCannotHold(PictureSize size);
+
+// Whether every index of a picture shown in colours comes back as itself when the picture is
+// mapped to palette: each used index's colour is the palette's colour at that index, and no
+// earlier index from 1 on holds it (index 0 is transparent and comes back as 0). Then mapping
+// the picture's PNG gives back exactly its indices, and need not be run to know it.
+bool IndicesComeBack(std::span<const std::uint8_t> indices, const ColourTable& colours, const Palette& palette);

@@ -42,7 +42,10 @@ ProvedExport ExportAndProve(const Converter& converter, const EntryBytes& entry,
 
     Bytes made;
     try {
-        made = MakeEntry(converter, ExportedFileSet(*exported, tree, typeName), exported->listLine, context);
+        made = exported->makeBack ? exported->makeBack()
+                                  : MakeEntry(converter, ExportedFileSet(*exported, tree, typeName),
+                                              exported->listLine, context);
+        exported->makeBack = nullptr;
     } catch (const Failure& failure) {
         return {CarriedAsStored{"WARNING: " + entry.name + " cannot be made again from its files (" +
                                 failure.what() + "); it is extracted as stored."},

@@ -34,7 +34,11 @@ public:
         Bytes pixels(entry.bytes.begin(), entry.bytes.begin() + std::min<std::size_t>(entry.bytes.size(), PixelCount(entry.size)));
         pixels.insert(pixels.end(), entry.after.begin(), entry.after.end());
         std::string name = ReplaceExtension(entry.name, kPngExtension);
-        return ExportedFiles{{{name, EncodePicture(pixels, size, context.colours)}}, name};
+        ExportedFiles exported{{{name, EncodePicture(pixels, size, context.colours)}}, name, {}};
+        if (IndicesComeBack(pixels, context.colours, context.palette)) {
+            exported.makeBack = [pixels = std::move(pixels)] { return pixels; };
+        }
+        return exported;
     }
 
     bool Claims(std::string_view listLine) const override { return Extension(listLine) != ".SET"; }

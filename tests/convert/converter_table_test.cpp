@@ -205,3 +205,49 @@ TEST(ConverterTable, AKeepFileThatIsNotOneIsAnError) {
                                      "delete it to make its entry from its files");
     }
 }
+
+// The proof's shortcut (an entry known from its indices, without its PNG read back) must
+// always agree with reading the files back. Random pictures of few colours, over palettes that
+// repeat colours and own palettes with bytes beyond 6 bits, in every layout that has one.
+TEST(ConverterTable, TheProofsShortcutAgreesWithReadingTheFilesBack) {
+    const WorkTree tree("/game");
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    int shortcuts = 0;
+    for (int round = 0; round < 300; ++round) {
+        Palette palette = BuiltInPalette;
+        for (int i = 0; i < 8; ++i) palette[1 + next(255)] = palette[1 + next(255)];  // repeats
+        const ConversionContext context(palette);
+        Bytes own(768);
+        for (std::uint8_t& b : own) b = static_cast<std::uint8_t>(next(round % 3 == 0 ? 256 : 64));
+        const std::uint16_t width = static_cast<std::uint16_t>(1 + next(20));
+        const std::uint16_t height = static_cast<std::uint16_t>(1 + next(20));
+        Bytes indices(std::size_t{width} * height);
+        for (std::uint8_t& v : indices) v = static_cast<std::uint8_t>(next(4) == 0 ? 0 : 1 + next(round % 2 ? 255 : 12));
+        const std::uint16_t length = static_cast<std::uint16_t>(indices.size());
+        const std::vector<Case> cases = {
+            {"SET", "S.SET", Join({indices, Bytes(64 - indices.size() % 64, 3)}), Way::kExact},
+            {"IMG", "H.IMG", Join({Header(width, height, 0, length), indices}), Way::kExact},
+            {"IMG", "P.IMG", Join({Header(width, height, 0x100, length), indices, own}), Way::kExact},
+            {"IMG", "C.IMG", Compressed04(width, height, EncodeType04(indices)), Way::kExact},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Describe(c) + " in round " + std::to_string(round));
+            const Converter& converter = *ConverterFor(c.type);
+            Export result = converter.ExportEntry({c.name, static_cast<std::uint32_t>(c.bytes.size()), c.bytes, {}}, context);
+            ASSERT_TRUE(std::holds_alternative<ExportedFiles>(result));
+            const ExportedFiles& files = std::get<ExportedFiles>(result);
+            if (!files.makeBack) continue;
+            ++shortcuts;
+            PreparedLine line = PrepareLine(converter, ExportedFileSet(files, tree, c.type), files.listLine, context);
+            std::unique_ptr<ImportState> state = converter.NewImportState();
+            std::vector<std::string> notes;
+            EXPECT_EQ(FinishLine(line, state.get(), notes), files.makeBack());
+        }
+    }
+    // Most rounds take the shortcut: the test would prove little otherwise.
+    EXPECT_GT(shortcuts, 600);
+}
