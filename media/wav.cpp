@@ -275,11 +275,15 @@ WavSound DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name)
 std::vector<float> Resample(std::span<const float> samples, std::uint32_t fromRate, std::uint32_t toRate,
                             const std::string& name) {
     if (fromRate == toRate) return {samples.begin(), samples.end()};
-    const double ratio = static_cast<double>(toRate) / fromRate;
-    if (fromRate == 0 || fromRate > kMaxRate || toRate == 0 || toRate > kMaxRate || !src_is_valid_ratio(ratio)) {
-        throw Failure("EWAVError", "Cannot resample " + name + " from " + std::to_string(fromRate) + " Hz to " +
-                                       std::to_string(toRate) + " Hz: the rates are more than 256 times apart");
+    auto refuse = [&](const std::string& reason) {
+        return Failure("EWAVError", "Cannot resample " + name + " from " + std::to_string(fromRate) + " Hz to " +
+                                        std::to_string(toRate) + " Hz: " + reason);
+    };
+    if (fromRate == 0 || fromRate > kMaxRate || toRate == 0 || toRate > kMaxRate) {
+        throw refuse("a rate must be 1 to " + std::to_string(kMaxRate) + " Hz");
     }
+    const double ratio = static_cast<double>(toRate) / fromRate;
+    if (!src_is_valid_ratio(ratio)) throw refuse("the rates are more than 256 times apart");
 
     // round(n * to / from), halves up, in whole numbers: with both rates below 2^31 no step
     // overflows, and the result is at most 256 n.

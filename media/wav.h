@@ -67,9 +67,9 @@ WavSound DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name)
 // The samples at toRate instead of fromRate, made by libsamplerate at its best quality
 // (SRC_SINC_BEST_QUALITY). The result has round(n * toRate / fromRate) samples, halves
 // rounded up; the sound is taken as silent past its end, so the last output samples are
-// computed like all others. Equal rates give the samples unchanged. The rates may be at most
-// 256 times apart (libsamplerate's limit); name stands for the sound in the Failure
-// ("EWAVError") otherwise.
+// computed like all others. Equal rates give the samples unchanged. Otherwise both rates must
+// be 1 .. 2^31 - 1 Hz and at most 256 times apart (libsamplerate's limit); a Failure
+// ("EWAVError") naming the sound by name says which is wrong.
 std::vector<float> Resample(std::span<const float> samples, std::uint32_t fromRate, std::uint32_t toRate,
                             const std::string& name);
 

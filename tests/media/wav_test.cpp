@@ -342,15 +342,26 @@ TEST(Wav, ResamplingKeepsTheSound) {
     }
 }
 
-TEST(Wav, EqualRatesChangeNothingAndFarRatesAreRefused) {
+TEST(Wav, EqualRatesChangeNothingAndImpossibleRatesAreRefused) {
     const std::vector<float> in = {0.1f, -0.7f, 0.3f};
     EXPECT_EQ(Resample(in, 11111, 11111, "DOOR.WAV"), in);
-    try {
-        Resample(in, 100, 44100, "DOOR.WAV");
-        ADD_FAILURE() << "resampled 100 Hz to 44100 Hz";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.kind(), "EWAVError");
-        EXPECT_STREQ(failure.what(),
-                     "Cannot resample DOOR.WAV from 100 Hz to 44100 Hz: the rates are more than 256 times apart");
+    struct Case {
+        std::uint32_t from, to;
+        const char* message;
+    } cases[] = {
+        {100, 44100, "Cannot resample DOOR.WAV from 100 Hz to 44100 Hz: the rates are more than 256 times apart"},
+        {44100, 172, "Cannot resample DOOR.WAV from 44100 Hz to 172 Hz: the rates are more than 256 times apart"},
+        {0, 11111, "Cannot resample DOOR.WAV from 0 Hz to 11111 Hz: a rate must be 1 to 2147483647 Hz"},
+        {11111, 0x80000000u,
+         "Cannot resample DOOR.WAV from 11111 Hz to 2147483648 Hz: a rate must be 1 to 2147483647 Hz"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Resample(in, c.from, c.to, "DOOR.WAV");
+            ADD_FAILURE() << "resampled: " << c.message;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), "EWAVError");
+            EXPECT_STREQ(failure.what(), c.message);
+        }
     }
 }
