@@ -2,9 +2,10 @@
 # Builds static libraries for the Windows target and installs them under DEPS/prefix for the
 # cross-build to find: libpng, against the MinGW-w64 zlib of Debian's libz-mingw-w64-dev;
 # libdeflate; libsndfile, without the codec libraries (FLAC, Ogg, Vorbis, Opus, MPEG) that
-# WAV files do not need; and libsamplerate. The sources are Debian's own source packages, fetched by apt-get source through a
-# private source list and lists folder under DEPS: the system's apt configuration stays as it
-# is (an update with source entries alone would drop its binary package lists).
+# WAV files do not need; and libsamplerate. The sources are Debian's own source packages,
+# fetched by apt-get source through a private source list and lists folder under DEPS: the
+# system's apt configuration stays as it is (an update with source entries alone would drop
+# its binary package lists).
 # Usage: build-mingw-libraries.sh DEPS TOOLCHAIN-FILE. A library already in DEPS/prefix is
 # not built again.
 set -eu
