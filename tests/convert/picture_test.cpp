@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "compression04.h"
@@ -21,12 +22,88 @@ std::array<std::uint8_t, 12> HeaderBytes(std::uint16_t width, std::uint16_t heig
 
 // An RGBA picture of one row from (colour, alpha) pairs.
 PngPicture RgbaRow(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels) {
-    PngPicture image = PngPicture::Blank(static_cast<std::uint32_t>(pixels.size()), 1);
-    for (std::uint32_t x = 0; x < pixels.size(); ++x) {
-        image.SetColour(x, 0, pixels[x].first);
-        image.AlphaRow(0)[x] = pixels[x].second;
+    RgbaPixels row{static_cast<std::uint32_t>(pixels.size()), 1, {}, {}};
+    for (auto [colour, alpha] : pixels) {
+        row.colours.push_back(colour);
+        row.alpha.push_back(alpha);
     }
-    return image;
+    return PngPicture::Decode(MakeRgbaPng(row), "t.png");
+}
+
+// The ways optimisers and paint programs re-save an exported picture without losing anything:
+// its alpha as a tRNS chunk or an alpha channel, in place of the RGBA the programs write.
+enum class Resave { kPaletteHiddenFirst, kPalette4BitsHiddenLast, kRgbTrns, kRgb16Trns, kGreyAlpha, kGreyTrns, kGrey16Trns };
+
+// The transparent pixels of a re-saved picture take a colour no opaque pixel has, so a pixel
+// taken as opaque by mistake would show.
+constexpr Rgb kHidden = {0x12, 0x34, 0x56};
+constexpr std::uint8_t kHiddenGrey = 0x42;
+
+Bytes Sixteen(const Bytes& samples) {
+    Bytes wide;
+    for (std::uint8_t v : samples) wide.insert(wide.end(), {v, v});  // v * 257: scales back to v exactly
+    return wide;
+}
+
+// The picture indices show with colours (index 0 transparent), re-saved in the given form. The
+// grey forms need pictures of grey colours.
+Bytes ResavedPicture(Resave form, const Bytes& indices, PictureSize size, const ColourTable& colours) {
+    std::vector<Bytes> rows(size.height);
+    std::vector<PngChunk> chunks;
+    int depth = 8;
+    int colourType = kPngRgb;
+    if (form == Resave::kPaletteHiddenFirst || form == Resave::kPalette4BitsHiddenLast) {
+        const bool hiddenFirst = form == Resave::kPaletteHiddenFirst;
+        colourType = kPngPalette;
+        depth = hiddenFirst ? 8 : 4;
+        std::vector<std::uint8_t> used;  // the picture's indices in order of first appearance
+        for (std::uint8_t v : indices) {
+            if (v != 0 && std::find(used.begin(), used.end(), v) == used.end()) used.push_back(v);
+        }
+        Bytes plte;
+        Bytes trns;
+        auto addEntry = [&](Rgb c, std::uint8_t alpha) {
+            plte.insert(plte.end(), {c.r, c.g, c.b});
+            trns.push_back(alpha);
+        };
+        if (hiddenFirst) addEntry(kHidden, 0);
+        for (std::uint8_t v : used) addEntry(RgbOf(colours[v]), 255);
+        if (!hiddenFirst) addEntry(kHidden, 0);
+        if (hiddenFirst) trns.resize(1);
+        chunks = {{"PLTE", plte}, {"tRNS", trns}};
+        for (std::size_t p = 0; p < indices.size(); ++p) {
+            std::size_t position = std::find(used.begin(), used.end(), indices[p]) - used.begin();
+            auto entry = static_cast<std::uint8_t>(indices[p] == 0 ? (hiddenFirst ? 0 : used.size())
+                                                                  : position + (hiddenFirst ? 1 : 0));
+            Bytes& row = rows[p / size.width];
+            if (depth == 8 || p % size.width % 2 == 0) {
+                row.push_back(static_cast<std::uint8_t>(depth == 8 ? entry : entry << 4));
+            } else {
+                row.back() = static_cast<std::uint8_t>(row.back() | entry);
+            }
+        }
+        return MakePng(size.width, size.height, depth, colourType, rows, chunks);
+    }
+
+    const bool grey = form == Resave::kGreyAlpha || form == Resave::kGreyTrns || form == Resave::kGrey16Trns;
+    const bool sixteen = form == Resave::kRgb16Trns || form == Resave::kGrey16Trns;
+    colourType = form == Resave::kGreyAlpha ? kPngGreyAlpha : grey ? kPngGrey : kPngRgb;
+    depth = sixteen ? 16 : 8;
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        const bool transparent = indices[p] == 0;
+        const Rgb c = transparent ? kHidden : RgbOf(colours[indices[p]]);
+        Bytes samples = grey ? Bytes{transparent ? kHiddenGrey : c.r} : Bytes{c.r, c.g, c.b};
+        if (form == Resave::kGreyAlpha) samples.push_back(transparent ? 0 : 255);
+        if (sixteen) samples = Sixteen(samples);
+        Bytes& row = rows[p / size.width];
+        row.insert(row.end(), samples.begin(), samples.end());
+    }
+    if (form != Resave::kGreyAlpha) {
+        Bytes trns = grey ? Bytes{0, kHiddenGrey} : Bytes{0, kHidden.r, 0, kHidden.g, 0, kHidden.b};
+        if (sixteen) trns = grey ? Sixteen({kHiddenGrey}) : Sixteen({kHidden.r, kHidden.g, kHidden.b});
+        chunks = {{"tRNS", trns}};
+    }
+    return MakePng(size.width, size.height, depth, colourType, rows, chunks);
 }
 
 }  // namespace
@@ -138,10 +215,8 @@ TEST(EncodePicture, IndexZeroIsTransparentBlack) {
     std::vector<std::uint32_t> seen;
     std::vector<std::uint8_t> alpha;
     for (std::uint32_t y = 0; y < 2; ++y) {
-        for (std::uint32_t x = 0; x < 3; ++x) {
-            seen.push_back(image.Colour(x, y));
-            alpha.push_back(image.AlphaRow(y)[x]);
-        }
+        seen.insert(seen.end(), image.ColourRow(y).begin(), image.ColourRow(y).end());
+        alpha.insert(alpha.end(), image.AlphaRow(y).begin(), image.AlphaRow(y).end());
     }
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 0xAA0000, 0xFFFFFF, 0x00AA00, 0, colours[255]}));
     EXPECT_EQ(alpha, (std::vector<std::uint8_t>{0, 255, 255, 255, 0, 255}));
@@ -158,6 +233,35 @@ TEST(MapPicture, ByColourType) {
     EXPECT_EQ(MapPicture(rgb, BuiltInPalette), (Bytes{0, 15, 1, 4}));
 }
 
+// An exported picture re-saved with its alpha in another form maps back to the very same
+// indices, and builds the same palette: alpha 0 is index 0 and is not visited, whatever form
+// the alpha takes.
+TEST(MapPicture, ExportedPictureResavedWithAlphaKeepsItsIndices) {
+    const ColourTable colours = PaletteColours(BuiltInPalette);
+    const PictureSize size{5, 3};
+    const Bytes colourful = {0, 1, 15, 2, 0, 4, 1, 0, 12, 12, 0, 9, 9, 9, 0};
+    const Bytes grey = {0, 15, 7, 8, 8, 0, 15, 0, 7, 7, 0, 15, 15, 8, 0};
+    const std::pair<const char*, Resave> forms[] = {
+        {"palette, transparent entry first", Resave::kPaletteHiddenFirst},
+        {"palette of 4 bits, transparent entry last", Resave::kPalette4BitsHiddenLast},
+        {"RGB and tRNS", Resave::kRgbTrns},
+        {"RGB of 16 bits and tRNS", Resave::kRgb16Trns},
+        {"grey and alpha", Resave::kGreyAlpha},
+        {"grey and tRNS", Resave::kGreyTrns},
+        {"grey of 16 bits and tRNS", Resave::kGrey16Trns},
+    };
+    for (const auto& [what, form] : forms) {
+        SCOPED_TRACE(what);
+        const bool greyForm = form == Resave::kGreyAlpha || form == Resave::kGreyTrns || form == Resave::kGrey16Trns;
+        const Bytes& indices = greyForm ? grey : colourful;
+        PngPicture exported = PngPicture::Decode(EncodePicture(indices, size, colours), "exported.png");
+        PngPicture resaved = PngPicture::Decode(ResavedPicture(form, indices, size, colours), "resaved.png");
+        EXPECT_TRUE(resaved.hasAlpha());
+        EXPECT_EQ(MapPicture(resaved, BuiltInPalette), indices);
+        EXPECT_EQ(BuildWorkingPalette(resaved), BuildWorkingPalette(exported));
+    }
+}
+
 TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
     // Transparent pixels are not visited; black and magenta are always present already.
     PngPicture image = RgbaRow({{0x000000, 255}, {0x0000FF, 255}, {0xFF00FF, 255}, {0x00FF00, 0},
@@ -172,11 +276,9 @@ TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
 }
 
 TEST(BuildWorkingPalette, StopsAfter255Colours) {
-    PngPicture image = PngPicture::Blank(300, 1);
-    for (std::uint32_t x = 0; x < 300; ++x) {
-        image.SetColour(x, 0, x + 1);  // (1, 0, 0), (2, 0, 0), ...
-        image.AlphaRow(0)[x] = 255;
-    }
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> pixels;
+    for (std::uint32_t x = 0; x < 300; ++x) pixels.push_back({x + 1, 255});  // (1, 0, 0), (2, 0, 0), ...
+    PngPicture image = RgbaRow(pixels);
     Palette palette = BuildWorkingPalette(image);
     EXPECT_EQ(palette[0], (Rgb{255, 0, 255}));
     for (int k = 1; k < 256; ++k) EXPECT_EQ(palette[k], (Rgb{static_cast<std::uint8_t>(k), 0, 0})) << k;
