@@ -378,10 +378,11 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
     Bytes rows(header.rowBytes * (header.passes == 1 ? 1 : header.height));
 
     PngDecoding decoding{&header, &image, {}};
-    // gAMA corrects the colour samples of truecolour pictures only. An indexed picture's colours
-    // are its palette entries as stored: an indexed picture is taken index for index when its
-    // palette is the one recorded for it, and one file should not have its palette read two ways
-    // (corrected for nearest colours, as stored for that comparison). Grey pictures, as before.
+    // gAMA corrects the colour samples of truecolour pictures (types 2 and 6) only; grey
+    // pictures keep their samples, as they always have. An indexed picture keeps its palette
+    // entries as stored too: such a picture may be taken index for index when its palette is
+    // the one recorded for it, and its nearest colours should come from those same entries
+    // rather than from a second, corrected reading of the file.
     const bool truecolour = header.colourType == kPngRgb || header.colourType == kPngRgba;
     for (int v = 0; v < 256; ++v) {
         decoding.gamma[v] = truecolour ? GammaCorrected(static_cast<std::uint8_t>(v), header.gamma)
