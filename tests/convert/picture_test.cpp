@@ -39,71 +39,85 @@ enum class Resave { kPaletteHiddenFirst, kPalette4BitsHiddenLast, kRgbTrns, kRgb
 constexpr Rgb kHidden = {0x12, 0x34, 0x56};
 constexpr std::uint8_t kHiddenGrey = 0x42;
 
+// The decoded pixels of a picture that carries alpha.
+RgbaPixels PixelsOf(const PngPicture& image) {
+    RgbaPixels pixels{image.width(), image.height(), {}, {}};
+    for (std::uint32_t y = 0; y < image.height(); ++y) {
+        pixels.colours.insert(pixels.colours.end(), image.ColourRow(y).begin(), image.ColourRow(y).end());
+        pixels.alpha.insert(pixels.alpha.end(), image.AlphaRow(y).begin(), image.AlphaRow(y).end());
+    }
+    return pixels;
+}
+
+// Transparent pixels as one palette entry of alpha 0 (the first or the last), opaque colours
+// as entries in order of first appearance; 8 or 4 bits per index.
+Bytes ResavedAsPalette(const RgbaPixels& pixels, bool hiddenFirst) {
+    std::vector<std::uint32_t> used;
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        if (pixels.alpha[p] != 0 && std::find(used.begin(), used.end(), pixels.colours[p]) == used.end()) {
+            used.push_back(pixels.colours[p]);
+        }
+    }
+    Bytes plte;
+    Bytes trns;
+    auto addEntry = [&](Rgb c, std::uint8_t alpha) {
+        plte.insert(plte.end(), {c.r, c.g, c.b});
+        trns.push_back(alpha);
+    };
+    if (hiddenFirst) addEntry(kHidden, 0);
+    for (std::uint32_t colour : used) addEntry(RgbOf(colour), 255);
+    if (!hiddenFirst) addEntry(kHidden, 0);
+    if (hiddenFirst) trns.resize(1);  // the entries past the chunk are opaque
+
+    const int depth = hiddenFirst ? 8 : 4;
+    std::vector<Bytes> rows(pixels.height);
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        std::size_t position = std::find(used.begin(), used.end(), pixels.colours[p]) - used.begin();
+        auto entry = static_cast<std::uint8_t>(pixels.alpha[p] == 0 ? (hiddenFirst ? 0 : used.size())
+                                                                    : position + (hiddenFirst ? 1 : 0));
+        Bytes& row = rows[p / pixels.width];
+        if (depth == 8 || p % pixels.width % 2 == 0) {
+            row.push_back(static_cast<std::uint8_t>(depth == 8 ? entry : entry << 4));
+        } else {
+            row.back() = static_cast<std::uint8_t>(row.back() | entry);
+        }
+    }
+    return MakePng(pixels.width, pixels.height, depth, kPngPalette, rows, {{"PLTE", plte}, {"tRNS", trns}});
+}
+
 Bytes Sixteen(const Bytes& samples) {
     Bytes wide;
     for (std::uint8_t v : samples) wide.insert(wide.end(), {v, v});  // v * 257: scales back to v exactly
     return wide;
 }
 
-// The picture indices show with colours (index 0 transparent), re-saved in the given form. The
-// grey forms need pictures of grey colours.
-Bytes ResavedPicture(Resave form, const Bytes& indices, PictureSize size, const ColourTable& colours) {
-    std::vector<Bytes> rows(size.height);
-    std::vector<PngChunk> chunks;
-    int depth = 8;
-    int colourType = kPngRgb;
+// The re-saved file of an exported picture; the grey forms need a picture of grey colours.
+Bytes Resaved(Resave form, const RgbaPixels& pixels) {
     if (form == Resave::kPaletteHiddenFirst || form == Resave::kPalette4BitsHiddenLast) {
-        const bool hiddenFirst = form == Resave::kPaletteHiddenFirst;
-        colourType = kPngPalette;
-        depth = hiddenFirst ? 8 : 4;
-        std::vector<std::uint8_t> used;  // the picture's indices in order of first appearance
-        for (std::uint8_t v : indices) {
-            if (v != 0 && std::find(used.begin(), used.end(), v) == used.end()) used.push_back(v);
-        }
-        Bytes plte;
-        Bytes trns;
-        auto addEntry = [&](Rgb c, std::uint8_t alpha) {
-            plte.insert(plte.end(), {c.r, c.g, c.b});
-            trns.push_back(alpha);
-        };
-        if (hiddenFirst) addEntry(kHidden, 0);
-        for (std::uint8_t v : used) addEntry(RgbOf(colours[v]), 255);
-        if (!hiddenFirst) addEntry(kHidden, 0);
-        if (hiddenFirst) trns.resize(1);
-        chunks = {{"PLTE", plte}, {"tRNS", trns}};
-        for (std::size_t p = 0; p < indices.size(); ++p) {
-            std::size_t position = std::find(used.begin(), used.end(), indices[p]) - used.begin();
-            auto entry = static_cast<std::uint8_t>(indices[p] == 0 ? (hiddenFirst ? 0 : used.size())
-                                                                  : position + (hiddenFirst ? 1 : 0));
-            Bytes& row = rows[p / size.width];
-            if (depth == 8 || p % size.width % 2 == 0) {
-                row.push_back(static_cast<std::uint8_t>(depth == 8 ? entry : entry << 4));
-            } else {
-                row.back() = static_cast<std::uint8_t>(row.back() | entry);
-            }
-        }
-        return MakePng(size.width, size.height, depth, colourType, rows, chunks);
+        return ResavedAsPalette(pixels, form == Resave::kPaletteHiddenFirst);
     }
-
     const bool grey = form == Resave::kGreyAlpha || form == Resave::kGreyTrns || form == Resave::kGrey16Trns;
     const bool sixteen = form == Resave::kRgb16Trns || form == Resave::kGrey16Trns;
-    colourType = form == Resave::kGreyAlpha ? kPngGreyAlpha : grey ? kPngGrey : kPngRgb;
-    depth = sixteen ? 16 : 8;
-    for (std::size_t p = 0; p < indices.size(); ++p) {
-        const bool transparent = indices[p] == 0;
-        const Rgb c = transparent ? kHidden : RgbOf(colours[indices[p]]);
+    std::vector<Bytes> rows(pixels.height);
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        const bool transparent = pixels.alpha[p] == 0;
+        const Rgb c = transparent ? kHidden : RgbOf(pixels.colours[p]);
         Bytes samples = grey ? Bytes{transparent ? kHiddenGrey : c.r} : Bytes{c.r, c.g, c.b};
         if (form == Resave::kGreyAlpha) samples.push_back(transparent ? 0 : 255);
         if (sixteen) samples = Sixteen(samples);
-        Bytes& row = rows[p / size.width];
-        row.insert(row.end(), samples.begin(), samples.end());
+        rows[p / pixels.width].insert(rows[p / pixels.width].end(), samples.begin(), samples.end());
     }
+    std::vector<PngChunk> chunks;
     if (form != Resave::kGreyAlpha) {
-        Bytes trns = grey ? Bytes{0, kHiddenGrey} : Bytes{0, kHidden.r, 0, kHidden.g, 0, kHidden.b};
-        if (sixteen) trns = grey ? Sixteen({kHiddenGrey}) : Sixteen({kHidden.r, kHidden.g, kHidden.b});
-        chunks = {{"tRNS", trns}};
+        // tRNS holds each sample of the transparent colour in 16 bits, at the file's depth.
+        Bytes trns;
+        for (std::uint8_t v : grey ? Bytes{kHiddenGrey} : Bytes{kHidden.r, kHidden.g, kHidden.b}) {
+            trns.insert(trns.end(), {sixteen ? v : std::uint8_t{0}, v});
+        }
+        chunks.push_back({"tRNS", trns});
     }
-    return MakePng(size.width, size.height, depth, colourType, rows, chunks);
+    const int colourType = form == Resave::kGreyAlpha ? kPngGreyAlpha : grey ? kPngGrey : kPngRgb;
+    return MakePng(pixels.width, pixels.height, sixteen ? 16 : 8, colourType, rows, chunks);
 }
 
 }  // namespace
@@ -255,7 +269,7 @@ TEST(MapPicture, ExportedPictureResavedWithAlphaKeepsItsIndices) {
         const bool greyForm = form == Resave::kGreyAlpha || form == Resave::kGreyTrns || form == Resave::kGrey16Trns;
         const Bytes& indices = greyForm ? grey : colourful;
         PngPicture exported = PngPicture::Decode(EncodePicture(indices, size, colours), "exported.png");
-        PngPicture resaved = PngPicture::Decode(ResavedPicture(form, indices, size, colours), "resaved.png");
+        PngPicture resaved = PngPicture::Decode(Resaved(form, PixelsOf(exported)), "resaved.png");
         EXPECT_TRUE(resaved.hasAlpha());
         EXPECT_EQ(MapPicture(resaved, BuiltInPalette), indices);
         EXPECT_EQ(BuildWorkingPalette(resaved), BuildWorkingPalette(exported));
