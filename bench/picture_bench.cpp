@@ -26,23 +26,24 @@ double BestSeconds(const std::function<void()>& work, int runs) {
     return best;
 }
 
-PngPicture MakePicture(bool manyColours) {
-    PngPicture image = PngPicture::Blank(kSide, kSide);
+// The RGBA PNG of a kSide x kSide picture with a transparent pixel in every 50.
+Bytes MakePicture(bool manyColours) {
     std::uint32_t seed = 7;
-    for (std::uint32_t y = 0; y < kSide; ++y) {
-        for (std::uint32_t x = 0; x < kSide; ++x) {
+    return EncodeRgbaPng(kSide, kSide, [&](std::uint32_t y, std::uint8_t* out) {
+        for (std::uint32_t x = 0; x < kSide; ++x, out += 4) {
             seed = seed * 1103515245u + 12345u;
             // Few: 200 colours in blocks, like a drawn picture. Many: almost every pixel its own.
             std::uint32_t colour = manyColours ? seed >> 8 : ((x / 16 + y / 16 * 7) % 200) * 0x050301u;
-            image.SetColour(x, y, colour);
-            image.AlphaRow(y)[x] = (x + y) % 50 == 0 ? 0 : 255;
+            out[0] = static_cast<std::uint8_t>(colour);
+            out[1] = static_cast<std::uint8_t>(colour >> 8);
+            out[2] = static_cast<std::uint8_t>(colour >> 16);
+            out[3] = (x + y) % 50 == 0 ? 0 : 255;
         }
-    }
-    return image;
+    });
 }
 
 void Measure(const char* label, bool manyColours) {
-    Bytes png = MakePicture(manyColours).Encode();
+    Bytes png = MakePicture(manyColours);
     PngPicture decoded = PngPicture::Decode(png, label);
     double pixels = double{kSide} * kSide;
     double decode = BestSeconds([&] { PngPicture::Decode(png, label); }, 5);

@@ -17,7 +17,7 @@ Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, con
 }
 
 Bytes MapPicture(const PngPicture& picture, const Palette& palette) {
-    bool withAlpha = picture.colourType() == kPngRgba;
+    bool withAlpha = picture.hasAlpha();
     NearestColourMemo memo(palette, withAlpha ? 1 : 0);
     Bytes indices(std::size_t{picture.width()} * picture.height());
     std::uint8_t* out = indices.data();
@@ -40,7 +40,7 @@ Palette BuildWorkingPalette(const PngPicture& picture) {
     // so exactly when no entry holds its colour (an exact match has distance 0 and comes
     // first). So a set of the colours present answers the same as the nearest-colour search.
     std::unordered_set<std::uint32_t> present = {ColourValue(palette[0]), ColourValue(Rgb{})};
-    bool withAlpha = picture.colourType() == kPngRgba;
+    bool withAlpha = picture.hasAlpha();
     int next = 1;
     for (std::uint32_t y = 0; y < picture.height() && next < 256; ++y) {
         std::span<const std::uint32_t> colours = picture.ColourRow(y);

@@ -16,14 +16,16 @@
 // opaque in its colour.
 Bytes EncodePicture(std::span<const std::uint8_t> indices, PictureSize size, const ColourTable& colours);
 
-// The index of every pixel, row by row: with colour type 6 alpha 0 is index 0 and other pixels
-// take the nearest of entries 1 to 255; with every other colour type all pixels take the
-// nearest of entries 0 to 255.
+// The index of every pixel, row by row. In a picture that carries alpha (an alpha channel or a
+// tRNS chunk) alpha 0 is index 0 and every other pixel, whatever its alpha, takes the nearest
+// of entries 1 to 255; in a picture without alpha every pixel takes the nearest of entries 0 to
+// 255.
 Bytes MapPicture(const PngPicture& picture, const Palette& palette);
 
 // The palette built from a picture whose flags ask for one: entry 0 magenta, the rest black at
-// first; the pixels that count (with colour type 6 those of alpha other than 0) are visited row
-// by row, and each colour not yet in the palette takes the next entry until 255 are taken.
+// first; the pixels that count (in a picture that carries alpha, those of alpha other than 0)
+// are visited row by row, and each colour not yet in the palette takes the next entry until
+// 255 are taken.
 Palette BuildWorkingPalette(const PngPicture& picture);
 
 

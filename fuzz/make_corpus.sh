@@ -73,7 +73,8 @@ for t in ("IMG", "SET"):
         if f.endswith(".PNG"):
             pngs[f.lower()] = read(glob, t, f)
 for f in ("basn0g01", "basn0g16", "basn2c16", "basn3p01", "basn3p08", "basn4a16", "basn6a08", "basi0g04",
-          "basi3p02", "basi6a16", "tbbn3p08", "tp1n3p08", "g04n0g16", "s01n3p01", "s39i3p04", "ct1n0g04",
+          "basi3p02", "basi6a16", "tbbn3p08", "tp1n3p08", "tm3n3p02", "tbwn0g16", "tbrn2c08", "basn4a08",
+          "g04n0g16", "s01n3p01", "s39i3p04", "ct1n0g04",
           "z09n2c08", "xc1n0g08", "xcrn0g04", "xd0n2c08", "xs1n0g01"):
     pngs[f + ".png"] = read(pngsuite, f + ".png")
 for name, data in pngs.items():
@@ -92,6 +93,7 @@ put("picture_import", "headed_short_pal", b"\x56" + met + picture)
 put("picture_import", "headed_full_pal", b"\xfe" + met + picture)
 put("picture_import", "headerless_grey", b"\x00" + read(pngsuite, "basn0g16.png"))
 put("picture_import", "headed_alpha", b"\x02" + met + read(pngsuite, "basn6a08.png"))
+put("picture_import", "headed_trns", b"\x02" + met + read(pngsuite, "tm3n3p02.png"))
 
 # Fonts: the sample font, an empty file, a short one and one too high for the editor.
 put("font_load", "sample", read(work, "sample.fnt"))

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
 #include "failure.h"
+#include "palette.h"
 
 // libpng reports errors by longjmp. Every function below that calls into libpng is written in
 // plain C style: it holds no object with a destructor, sets its own jump point, and answers
@@ -56,6 +58,15 @@ struct PngHeader {
     int paletteSize;
     png_byte palette[256][3];
     png_uint_32 gamma;  // gAMA value, 0 without the chunk
+    // The tRNS chunk as stored: the alpha of the first trnsCount palette entries, or the
+    // samples of the one transparent grey or colour at the file's depth.
+    bool hasTrns;
+    int trnsCount;
+    png_byte trnsAlpha[256];
+    png_uint_16 trnsGrey;
+    png_uint_16 trnsRed;
+    png_uint_16 trnsGreen;
+    png_uint_16 trnsBlue;
 };
 
 bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
@@ -65,6 +76,24 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
     int interlace = 0;
     png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colourType,
                  &interlace, nullptr, nullptr);
+
+    // Read before any transformation is set up. libpng drops a tRNS chunk that the colour type
+    // does not allow (types 4 and 6) or that is longer than the palette, with a warning.
+    png_bytep trnsAlpha = nullptr;
+    int trnsCount = 0;
+    png_color_16p trnsColour = nullptr;
+    header->hasTrns = png_get_tRNS(png, info, &trnsAlpha, &trnsCount, &trnsColour) != 0;
+    header->trnsCount = 0;
+    if (header->hasTrns && header->colourType == PNG_COLOR_TYPE_PALETTE) {
+        header->trnsCount = trnsCount < 256 ? trnsCount : 256;
+        for (int i = 0; i < header->trnsCount; ++i) header->trnsAlpha[i] = trnsAlpha[i];
+    } else if (header->hasTrns) {
+        header->trnsGrey = trnsColour->gray;
+        header->trnsRed = trnsColour->red;
+        header->trnsGreen = trnsColour->green;
+        header->trnsBlue = trnsColour->blue;
+    }
+
     if (header->bitDepth < 8) png_set_packing(png);  // one byte per sample, value unscaled
     header->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -74,8 +103,8 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
     png_colorp palette = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &palette, &count) != 0) {
-        header->paletteSize = count;
-        for (int i = 0; i < count && i < 256; ++i) {
+        header->paletteSize = count < 256 ? count : 256;
+        for (int i = 0; i < header->paletteSize; ++i) {
             header->palette[i][0] = palette[i].red;
             header->palette[i][1] = palette[i].green;
             header->palette[i][2] = palette[i].blue;
@@ -155,52 +184,75 @@ std::uint8_t GammaCorrected(std::uint8_t v, std::uint32_t g) {
     return static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, exponent)));
 }
 
-// Turns decoded rows of any colour type and depth into colour values (and alpha for type 6).
+// Turns decoded rows of any colour type and depth into colour values, alpha where the file
+// carries it, and the indices of an indexed picture.
 struct PngDecoding {
     const PngHeader* header;
     PngPicture* image;
     std::array<std::uint8_t, 256> gamma;  // colour samples of types 2 and 6 pass through this
     bool gammaChanges = false;           // whether gamma is anything but v -> v
+    // An indexed picture's colour value and alpha for each index; indices past its palette are
+    // refused.
+    std::array<std::uint32_t, 256> paletteColours{};
+    std::array<std::uint8_t, 256> paletteAlpha{};
     bool badIndex = false;
 
-    // One sample as 8 bits. Samples of 16 bits are scaled by 255 / 65535 and rounded, the
+    // Sample i of a row as stored: 16-bit samples are two bytes, most significant first; packed
+    // samples of 1, 2 or 4 bits have been given a byte each, unscaled.
+    static unsigned Raw(const png_byte* row, std::size_t i, int depth) {
+        return depth == 16 ? unsigned{row[2 * i]} << 8 | row[2 * i + 1] : row[i];
+    }
+
+    // A stored sample as 8 bits. Samples of 16 bits are scaled by 255 / 65535 and rounded, the
     // reduction the PNG standard gives for lowering the depth (not a cut to the high byte);
     // v / 257 never falls half-way, so adding 128 first rounds it. Grey samples of 1, 2 or 4
     // bits are scaled to 0..255 the same way.
-    static std::uint8_t Sample(const png_byte* row, std::size_t i, int depth) {
+    static std::uint8_t Scaled(unsigned raw, int depth) {
         switch (depth) {
-            case 16: return static_cast<std::uint8_t>(((row[2 * i] << 8 | row[2 * i + 1]) + 128) / 257);
-            case 8: return row[i];
-            default: return static_cast<std::uint8_t>(row[i] * 255 / ((1 << depth) - 1));
+            case 16: return static_cast<std::uint8_t>((raw + 128) / 257);
+            case 8: return static_cast<std::uint8_t>(raw);
+            default: return static_cast<std::uint8_t>(raw * 255 / ((1u << depth) - 1));
         }
     }
 
+    static std::uint8_t Sample(const png_byte* row, std::size_t i, int depth) {
+        return Scaled(Raw(row, i, depth), depth);
+    }
+
     void Row(const png_byte* row, png_uint_32 y) {
-        std::uint32_t* colours = image->colours_.data() + image->Index(0, y);
+        const std::size_t start = image->Index(0, y);
+        std::uint32_t* colours = image->colours_.data() + start;
+        std::uint8_t* alpha = image->hasAlpha_ ? image->alpha_.data() + start : nullptr;
         const int depth = header->bitDepth;
         const png_uint_32 width = header->width;
         switch (header->colourType) {
             case PNG_COLOR_TYPE_GRAY:
-            case PNG_COLOR_TYPE_GRAY_ALPHA: {
-                std::size_t step = header->colourType == PNG_COLOR_TYPE_GRAY ? 1 : 2;
-                for (png_uint_32 x = 0; x < width; ++x) colours[x] = Sample(row, x * step, depth) * 0x010101u;
-                break;
-            }
-            case PNG_COLOR_TYPE_PALETTE:
                 for (png_uint_32 x = 0; x < width; ++x) {
-                    int index = row[x];
-                    if (index >= header->paletteSize) {
-                        badIndex = true;
-                        index = 0;
-                    }
-                    const png_byte* rgb = header->palette[index];
-                    colours[x] = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+                    unsigned raw = Raw(row, x, depth);
+                    colours[x] = Scaled(raw, depth) * 0x010101u;
+                    if (alpha != nullptr) alpha[x] = raw == header->trnsGrey ? 0 : 255;
                 }
                 break;
+            case PNG_COLOR_TYPE_GRAY_ALPHA:
+                for (png_uint_32 x = 0; x < width; ++x) {
+                    colours[x] = Sample(row, 2 * x, depth) * 0x010101u;
+                    alpha[x] = Sample(row, 2 * x + 1, depth);
+                }
+                break;
+            case PNG_COLOR_TYPE_PALETTE: {
+                std::uint8_t* indices = image->indices_.data() + start;
+                std::memcpy(indices, row, width);
+                for (png_uint_32 x = 0; x < width; ++x) {
+                    int index = row[x];
+                    badIndex = badIndex || index >= header->paletteSize;
+                    colours[x] = paletteColours[index];
+                    if (alpha != nullptr) alpha[x] = paletteAlpha[index];
+                }
+                break;
+            }
             case PNG_COLOR_TYPE_RGB_ALPHA:
                 // What the programs write themselves, and most paint programs: taken as it is.
                 if (depth == 8 && !gammaChanges) {
-                    std::uint8_t* alpha = image->alpha_.data() + image->Index(0, y);
                     for (png_uint_32 x = 0; x < width; ++x, row += 4) {
                         colours[x] = row[0] | row[1] << 8 | row[2] << 16;
                         alpha[x] = row[3];
@@ -209,14 +261,21 @@ struct PngDecoding {
                 }
                 [[fallthrough]];
             case PNG_COLOR_TYPE_RGB: {
-                std::size_t step = header->colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-                std::uint8_t* alpha =
-                    header->colourType == PNG_COLOR_TYPE_RGB ? nullptr : image->alpha_.data() + image->Index(0, y);
+                const bool channel = header->colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+                const std::size_t step = channel ? 4 : 3;
                 for (png_uint_32 x = 0; x < width; ++x) {
-                    std::size_t i = x * step;
-                    colours[x] = gamma[Sample(row, i, depth)] | gamma[Sample(row, i + 1, depth)] << 8 |
-                                 gamma[Sample(row, i + 2, depth)] << 16;
-                    if (alpha != nullptr) alpha[x] = Sample(row, i + 3, depth);
+                    const std::size_t i = x * step;
+                    unsigned r = Raw(row, i, depth);
+                    unsigned g = Raw(row, i + 1, depth);
+                    unsigned b = Raw(row, i + 2, depth);
+                    colours[x] = gamma[Scaled(r, depth)] | gamma[Scaled(g, depth)] << 8 |
+                                 gamma[Scaled(b, depth)] << 16;
+                    if (channel) {
+                        alpha[x] = Sample(row, i + 3, depth);
+                    } else if (alpha != nullptr) {
+                        bool transparent = r == header->trnsRed && g == header->trnsGreen && b == header->trnsBlue;
+                        alpha[x] = transparent ? 0 : 255;
+                    }
                 }
                 break;
             }
@@ -270,7 +329,7 @@ void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
 }
 
 // A chunk: the data's length, the type, the data, and the CRC of type and data.
-void AppendChunk(Bytes& png, const char (&type)[5], std::span<const std::uint8_t> data) {
+void AppendChunk(Bytes& png, const char* type, std::span<const std::uint8_t> data) {
     std::size_t start = png.size();
     png.resize(start + kChunkFrame + data.size());
     std::uint8_t* chunk = png.data() + start;
@@ -291,17 +350,6 @@ void CheckPictureSize(std::uint32_t width, std::uint32_t height) {
 
 }  // namespace
 
-PngPicture PngPicture::Blank(std::uint32_t width, std::uint32_t height) {
-    CheckPictureSize(width, height);
-    PngPicture image;
-    image.width_ = width;
-    image.height_ = height;
-    image.colourType_ = kPngRgba;
-    image.colours_.assign(PixelCount(width, height), 0);
-    image.alpha_.assign(PixelCount(width, height), 0);
-    return image;
-}
-
 PngPicture PngPicture::Load(const std::string& path) { return Decode(ReadWholeFile(path), path); }
 
 PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
@@ -317,20 +365,38 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
                                     " pixels are more than " + std::to_string(kMaxPngPixels) + " allowed");
     }
 
+    const bool indexed = header.colourType == kPngPalette;
     PngPicture image;
     image.width_ = header.width;
     image.height_ = header.height;
     image.colourType_ = header.colourType;
-    image.colours_.resize(PixelCount(header.width, header.height));
-    if (header.colourType == kPngRgba) image.alpha_.resize(image.colours_.size());
+    image.hasAlpha_ = header.colourType == kPngGreyAlpha || header.colourType == kPngRgba || header.hasTrns;
+    const std::size_t pixels = PixelCount(header.width, header.height);
+    image.colours_.resize(pixels);
+    if (image.hasAlpha_) image.alpha_.resize(pixels);
+    if (indexed) image.indices_.resize(pixels);
     Bytes rows(header.rowBytes * (header.passes == 1 ? 1 : header.height));
 
     PngDecoding decoding{&header, &image, {}};
-    bool truecolour = header.colourType == kPngRgb || header.colourType == kPngRgba;
+    // gAMA corrects the colour samples of truecolour pictures (types 2 and 6) only; grey
+    // pictures keep their samples, as they always have. An indexed picture keeps its palette
+    // entries as stored too: such a picture may be taken index for index when its palette is
+    // the one recorded for it, and its nearest colours should come from those same entries
+    // rather than from a second, corrected reading of the file.
+    const bool truecolour = header.colourType == kPngRgb || header.colourType == kPngRgba;
     for (int v = 0; v < 256; ++v) {
         decoding.gamma[v] = truecolour ? GammaCorrected(static_cast<std::uint8_t>(v), header.gamma)
                                        : static_cast<std::uint8_t>(v);
         decoding.gammaChanges = decoding.gammaChanges || decoding.gamma[v] != v;
+    }
+    if (indexed) {
+        decoding.paletteAlpha.fill(255);
+        for (int i = 0; i < header.paletteSize; ++i) {
+            const png_byte* rgb = header.palette[i];
+            decoding.paletteColours[i] = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+        }
+        std::memcpy(decoding.paletteAlpha.data(), header.trnsAlpha, static_cast<std::size_t>(header.trnsCount));
+        image.palette_.assign(decoding.paletteColours.begin(), decoding.paletteColours.begin() + header.paletteSize);
     }
     if (!ReadRows(structs.png(), &header, rows.data(), PngDecoding::Sink, &decoding)) {
         throw DecodeError(name, io.message);
@@ -339,11 +405,22 @@ PngPicture PngPicture::Decode(std::span<const std::uint8_t> bytes, const std::st
     return image;
 }
 
-Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill) {
+namespace {
+
+// A PNG of the given header, the given chunks, one image data chunk and the end. Each row of the
+// image data is a filter byte (0, no filter) and the row's bytesPerPixel * width bytes as fill
+// gives them.
+struct ChunkBefore {
+    const char* type;
+    std::span<const std::uint8_t> data;
+};
+
+Bytes EncodePng(std::uint32_t width, std::uint32_t height, int colourType, std::size_t bytesPerPixel,
+                std::initializer_list<ChunkBefore> chunks,
+                const std::function<void(std::uint32_t y, std::uint8_t* row)>& fill) {
     CheckPictureSize(width, height);
-    // The image data: each row is a filter byte (0, no filter) and the row's RGBA bytes. Both
-    // buffers are left uninitialised, as every byte is written before it is read.
-    const std::size_t stride = std::size_t{width} * 4 + 1;
+    // Both buffers are left uninitialised, as every byte is written before it is read.
+    const std::size_t stride = std::size_t{width} * bytesPerPixel + 1;
     const std::size_t scanlineBytes = stride * height;
     auto scanlines = std::make_unique_for_overwrite<std::uint8_t[]>(scanlineBytes);
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -360,28 +437,49 @@ Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill
         libdeflate_zlib_compress(compressor.get(), scanlines.get(), scanlineBytes, compressed.get(), bound);
     if (size == 0) throw Failure("EPNGError", "Cannot encode a PNG picture: the compressed data does not fit");
 
+    std::size_t total = kPngSignature.size() + 3 * kChunkFrame + kHeaderChunkSize + size;
+    for (const ChunkBefore& chunk : chunks) total += kChunkFrame + chunk.data.size();
     Bytes png(kPngSignature.begin(), kPngSignature.end());
-    png.reserve(kPngSignature.size() + 3 * kChunkFrame + kHeaderChunkSize + size);
+    png.reserve(total);
     std::array<std::uint8_t, kHeaderChunkSize> header{};
     PutBigEndian(header.data(), width);
     PutBigEndian(header.data() + 4, height);
-    header[8] = 8;                // bits per sample
-    header[9] = kPngRgba;         // colour type
+    header[8] = 8;  // bits per sample
+    header[9] = static_cast<std::uint8_t>(colourType);
     // Compression 0 (deflate), filter method 0 and no interlacing: the remaining bytes stay 0.
     AppendChunk(png, "IHDR", header);
+    for (const ChunkBefore& chunk : chunks) AppendChunk(png, chunk.type, chunk.data);
     AppendChunk(png, "IDAT", std::span<const std::uint8_t>(compressed.get(), size));
     AppendChunk(png, "IEND", {});
     return png;
 }
 
-Bytes PngPicture::Encode() const {
-    return EncodeRgbaPng(width_, height_, [this](std::uint32_t y, std::uint8_t* out) {
-        std::span<const std::uint32_t> colours = ColourRow(y);
-        for (std::uint32_t x = 0; x < width_; ++x) {
-            out[4 * x] = static_cast<std::uint8_t>(colours[x]);
-            out[4 * x + 1] = static_cast<std::uint8_t>(colours[x] >> 8);
-            out[4 * x + 2] = static_cast<std::uint8_t>(colours[x] >> 16);
-            out[4 * x + 3] = alpha_.empty() ? 255 : AlphaRow(y)[x];
-        }
-    });
+}  // namespace
+
+Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill) {
+    return EncodePng(width, height, kPngRgba, 4, {}, fill);
+}
+
+Bytes EncodeIndexedPng(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
+                       std::span<const std::uint32_t, 256> palette) {
+    CheckPictureSize(width, height);
+    if (indices.size() != PixelCount(width, height)) {
+        throw Failure("EPNGError", "Cannot encode a PNG picture of " + std::to_string(width) + " x " +
+                                       std::to_string(height) + " pixels from " + std::to_string(indices.size()) +
+                                       " indices");
+    }
+    std::array<std::uint8_t, 3 * 256> plte{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        Rgb colour = RgbOf(palette[i]);
+        plte[3 * i] = colour.r;
+        plte[3 * i + 1] = colour.g;
+        plte[3 * i + 2] = colour.b;
+    }
+    // A tRNS chunk shorter than the palette leaves the entries past it opaque: one byte 0 makes
+    // index 0 the only transparent one.
+    const std::array<std::uint8_t, 1> trns = {0};
+    return EncodePng(width, height, kPngPalette, 1, {{"PLTE", plte}, {"tRNS", trns}},
+                     [&](std::uint32_t y, std::uint8_t* out) {
+                         std::memcpy(out, indices.data() + std::size_t{y} * width, width);
+                     });
 }

@@ -1,11 +1,13 @@
 #pragma once
 // PNG pictures in memory, and their encoding and decoding. This is the only place that knows
 // the PNG library; the rest of the programs see pixels as colour values R + 256 G + 65536 B
-// and, for pictures with an alpha channel, alpha bytes.
+// and, for pictures that carry alpha, alpha bytes.
 //
-// Pictures the programs write are 8-bit RGBA (colour type 6). Pictures they read may be any
-// valid PNG; every colour type and bit depth is turned into 8-bit colour values, and only
-// colour type 6 keeps its alpha (the repacker treats no other type as transparent).
+// Pictures the programs write are 8-bit RGBA (colour type 6), or 8-bit indexed pictures
+// (colour type 3) whose index 0 is transparent. Pictures they read may be any valid PNG: every
+// colour type and bit depth is turned into 8-bit colour values; alpha is kept wherever the
+// file carries it, as an alpha channel (colour types 4 and 6) or as a tRNS chunk (colour types
+// 0, 2 and 3); and an indexed picture keeps its indices and its palette as well.
 
 #include <cstdint>
 #include <functional>
@@ -24,11 +26,14 @@ inline constexpr int kPngPalette = 3;
 inline constexpr int kPngGreyAlpha = 4;
 inline constexpr int kPngRgba = 6;
 
-// The largest picture decoded or encoded, in pixels. A picture costs about five bytes per
-// pixel here, so this bounds memory at a little over a gigabyte. The game's pictures are
-// screen-sized (320 x 200 and smaller); 2^28 pixels still holds any 64-pixel strip of up to
-// 4 Mi rows and any square picture up to 16384 x 16384. Larger declared sizes in a PNG are
-// refused before anything is allocated, so a small file cannot demand gigabytes.
+// The largest picture decoded or encoded, in pixels. A decoded picture keeps 4 bytes per pixel
+// for its colour value, 1 more for alpha when it carries alpha, and 1 more for the index of an
+// indexed picture: at most 6 bytes per pixel, so at most 1.5 GiB at this limit. While an
+// interlaced file is decoded its unpacked rows are held as well (1 byte per pixel for an
+// indexed picture, up to 8 for 16-bit RGBA). The game's pictures are screen-sized (320 x 200
+// and smaller); 2^28 pixels still holds any 64-pixel strip of up to 4 Mi rows and any square
+// picture up to 16384 x 16384. Larger declared sizes in a PNG are refused before anything is
+// allocated, so a small file cannot demand gigabytes.
 inline constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 28;
 // The largest width or height a decoded PNG may declare. It is above what a picture header
 // can store (65535), so such a picture still loads and the repacker can say what is wrong.
@@ -59,9 +64,6 @@ struct UninitialisedAllocator : std::allocator<T> {
 
 class PngPicture {
 public:
-    // A blank 8-bit RGBA picture: every colour 0, every alpha 0. The size must be within the
-    // limits above (Failure otherwise).
-    static PngPicture Blank(std::uint32_t width, std::uint32_t height);
     // Loads a PNG file; OpenError when it cannot be read, a PNG failure naming the path when it
     // cannot be decoded.
     static PngPicture Load(const std::string& path);
@@ -70,25 +72,32 @@ public:
 
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
-    // The colour type of the header the picture was loaded from (6 for a blank picture).
+    // The colour type of the header the picture was loaded from.
     int colourType() const { return colourType_; }
 
-    std::uint32_t Colour(std::uint32_t x, std::uint32_t y) const { return colours_[Index(x, y)]; }
-    void SetColour(std::uint32_t x, std::uint32_t y, std::uint32_t value) {
-        colours_[Index(x, y)] = value & 0xFFFFFF;
-    }
     std::span<const std::uint32_t> ColourRow(std::uint32_t y) const {
         return {colours_.data() + Index(0, y), width_};
     }
-    // The alpha bytes of row y, one per pixel; only a colour type 6 picture has them (other
-    // pictures are opaque).
-    std::span<std::uint8_t> AlphaRow(std::uint32_t y) { return {alpha_.data() + Index(0, y), width_}; }
+
+    // Whether the file carries alpha: an alpha channel (colour types 4 and 6) or a tRNS chunk.
+    // A picture without alpha is opaque.
+    bool hasAlpha() const { return hasAlpha_; }
+    // The alpha bytes of row y, one per pixel; only for a picture that carries alpha. An alpha
+    // channel of 16 bits is scaled to 8 as colour samples are; a tRNS chunk gives each palette
+    // entry its alpha (entries past the chunk 255), or makes the pixels whose samples equal its
+    // own (compared at the file's depth, before any scaling or gamma) 0 and the others 255.
     std::span<const std::uint8_t> AlphaRow(std::uint32_t y) const {
         return {alpha_.data() + Index(0, y), width_};
     }
 
-    // The picture as an 8-bit RGBA PNG; a picture without alpha comes out opaque.
-    Bytes Encode() const;
+    // The palette of an indexed picture (colour type 3): its PLTE entries as colour values, as
+    // stored (1 to 256 of them); empty for every other colour type.
+    std::span<const std::uint32_t> palette() const { return palette_; }
+    // The indices of row y of an indexed picture, one byte per pixel whatever the file's depth;
+    // each one names an entry of palette().
+    std::span<const std::uint8_t> IndexRow(std::uint32_t y) const {
+        return {indices_.data() + Index(0, y), width_};
+    }
 
 private:
     std::size_t Index(std::uint32_t x, std::uint32_t y) const {
@@ -98,9 +107,12 @@ private:
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     int colourType_ = kPngRgba;
+    bool hasAlpha_ = false;
     // Decoding writes every pixel, so it makes them without zeroing them first.
     std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> colours_;
-    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> alpha_;  // empty unless colour type 6
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> alpha_;    // empty without alpha
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices_;  // empty unless colour type 3
+    std::vector<std::uint32_t> palette_;                                        // empty unless colour type 3
 
     friend struct PngDecoding;
 };
@@ -111,6 +123,12 @@ using RgbaRowFill = std::function<void(std::uint32_t y, std::uint8_t* row)>;
 // An 8-bit RGBA PNG (colour type 6) of width x height pixels, row by row as fill gives them.
 // The size must be within the limits above.
 Bytes EncodeRgbaPng(std::uint32_t width, std::uint32_t height, const RgbaRowFill& fill);
+
+// An 8-bit indexed PNG (colour type 3) of width x height indices, row by row, with a palette of
+// 256 colour values and a tRNS chunk that makes index 0 fully transparent and every other index
+// opaque. The size must be within the limits above and indices must hold width x height bytes.
+Bytes EncodeIndexedPng(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
+                       std::span<const std::uint32_t, 256> palette);
 
 // The sample a gAMA value g (in units of 1/100000) turns v into, for a display exponent of 2.2:
 // the whole number nearest to 255 (v / 255)^(100000 / (2.2 g)). g = 0 changes nothing.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "compression04.h"
@@ -21,12 +22,102 @@ std::array<std::uint8_t, 12> HeaderBytes(std::uint16_t width, std::uint16_t heig
 
 // An RGBA picture of one row from (colour, alpha) pairs.
 PngPicture RgbaRow(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels) {
-    PngPicture image = PngPicture::Blank(static_cast<std::uint32_t>(pixels.size()), 1);
-    for (std::uint32_t x = 0; x < pixels.size(); ++x) {
-        image.SetColour(x, 0, pixels[x].first);
-        image.AlphaRow(0)[x] = pixels[x].second;
+    RgbaPixels row{static_cast<std::uint32_t>(pixels.size()), 1, {}, {}};
+    for (auto [colour, alpha] : pixels) {
+        row.colours.push_back(colour);
+        row.alpha.push_back(alpha);
     }
-    return image;
+    return PngPicture::Decode(MakeRgbaPng(row), "t.png");
+}
+
+// The ways optimisers and paint programs re-save an exported picture without losing anything:
+// its alpha as a tRNS chunk or an alpha channel, in place of the RGBA the programs write.
+enum class Resave { kPaletteHiddenFirst, kPalette4BitsHiddenLast, kRgbTrns, kRgb16Trns, kGreyAlpha, kGreyTrns, kGrey16Trns };
+
+// The transparent pixels of a re-saved picture take a colour no opaque pixel has, so a pixel
+// taken as opaque by mistake would show.
+constexpr Rgb kHidden = {0x12, 0x34, 0x56};
+constexpr std::uint8_t kHiddenGrey = 0x42;
+
+// The decoded pixels of a picture that carries alpha.
+RgbaPixels PixelsOf(const PngPicture& image) {
+    RgbaPixels pixels{image.width(), image.height(), {}, {}};
+    for (std::uint32_t y = 0; y < image.height(); ++y) {
+        pixels.colours.insert(pixels.colours.end(), image.ColourRow(y).begin(), image.ColourRow(y).end());
+        pixels.alpha.insert(pixels.alpha.end(), image.AlphaRow(y).begin(), image.AlphaRow(y).end());
+    }
+    return pixels;
+}
+
+// Transparent pixels as one palette entry of alpha 0 (the first or the last), opaque colours
+// as entries in order of first appearance; 8 or 4 bits per index.
+Bytes ResavedAsPalette(const RgbaPixels& pixels, bool hiddenFirst) {
+    std::vector<std::uint32_t> used;
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        if (pixels.alpha[p] != 0 && std::find(used.begin(), used.end(), pixels.colours[p]) == used.end()) {
+            used.push_back(pixels.colours[p]);
+        }
+    }
+    Bytes plte;
+    Bytes trns;
+    auto addEntry = [&](Rgb c, std::uint8_t alpha) {
+        plte.insert(plte.end(), {c.r, c.g, c.b});
+        trns.push_back(alpha);
+    };
+    if (hiddenFirst) addEntry(kHidden, 0);
+    for (std::uint32_t colour : used) addEntry(RgbOf(colour), 255);
+    if (!hiddenFirst) addEntry(kHidden, 0);
+    if (hiddenFirst) trns.resize(1);  // the entries past the chunk are opaque
+
+    const int depth = hiddenFirst ? 8 : 4;
+    std::vector<Bytes> rows(pixels.height);
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        std::size_t position = std::find(used.begin(), used.end(), pixels.colours[p]) - used.begin();
+        auto entry = static_cast<std::uint8_t>(pixels.alpha[p] == 0 ? (hiddenFirst ? 0 : used.size())
+                                                                    : position + (hiddenFirst ? 1 : 0));
+        Bytes& row = rows[p / pixels.width];
+        if (depth == 8 || p % pixels.width % 2 == 0) {
+            row.push_back(static_cast<std::uint8_t>(depth == 8 ? entry : entry << 4));
+        } else {
+            row.back() = static_cast<std::uint8_t>(row.back() | entry);
+        }
+    }
+    return MakePng(pixels.width, pixels.height, depth, kPngPalette, rows, {{"PLTE", plte}, {"tRNS", trns}});
+}
+
+Bytes Sixteen(const Bytes& samples) {
+    Bytes wide;
+    for (std::uint8_t v : samples) wide.insert(wide.end(), {v, v});  // v * 257: scales back to v exactly
+    return wide;
+}
+
+// The re-saved file of an exported picture; the grey forms need a picture of grey colours.
+Bytes Resaved(Resave form, const RgbaPixels& pixels) {
+    if (form == Resave::kPaletteHiddenFirst || form == Resave::kPalette4BitsHiddenLast) {
+        return ResavedAsPalette(pixels, form == Resave::kPaletteHiddenFirst);
+    }
+    const bool grey = form == Resave::kGreyAlpha || form == Resave::kGreyTrns || form == Resave::kGrey16Trns;
+    const bool sixteen = form == Resave::kRgb16Trns || form == Resave::kGrey16Trns;
+    std::vector<Bytes> rows(pixels.height);
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        const bool transparent = pixels.alpha[p] == 0;
+        const Rgb c = transparent ? kHidden : RgbOf(pixels.colours[p]);
+        Bytes samples = grey ? Bytes{transparent ? kHiddenGrey : c.r} : Bytes{c.r, c.g, c.b};
+        if (form == Resave::kGreyAlpha) samples.push_back(transparent ? 0 : 255);
+        if (sixteen) samples = Sixteen(samples);
+        rows[p / pixels.width].insert(rows[p / pixels.width].end(), samples.begin(), samples.end());
+    }
+    std::vector<PngChunk> chunks;
+    if (form != Resave::kGreyAlpha) {
+        // tRNS holds each sample of the transparent colour in 16 bits, at the file's depth.
+        Bytes trns;
+        for (std::uint8_t v : grey ? Bytes{kHiddenGrey} : Bytes{kHidden.r, kHidden.g, kHidden.b}) {
+            trns.insert(trns.end(), {sixteen ? v : std::uint8_t{0}, v});
+        }
+        chunks.push_back({"tRNS", trns});
+    }
+    const int colourType = form == Resave::kGreyAlpha ? kPngGreyAlpha : grey ? kPngGrey : kPngRgb;
+    return MakePng(pixels.width, pixels.height, sixteen ? 16 : 8, colourType, rows, chunks);
 }
 
 }  // namespace
@@ -138,10 +229,8 @@ TEST(EncodePicture, IndexZeroIsTransparentBlack) {
     std::vector<std::uint32_t> seen;
     std::vector<std::uint8_t> alpha;
     for (std::uint32_t y = 0; y < 2; ++y) {
-        for (std::uint32_t x = 0; x < 3; ++x) {
-            seen.push_back(image.Colour(x, y));
-            alpha.push_back(image.AlphaRow(y)[x]);
-        }
+        seen.insert(seen.end(), image.ColourRow(y).begin(), image.ColourRow(y).end());
+        alpha.insert(alpha.end(), image.AlphaRow(y).begin(), image.AlphaRow(y).end());
     }
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 0xAA0000, 0xFFFFFF, 0x00AA00, 0, colours[255]}));
     EXPECT_EQ(alpha, (std::vector<std::uint8_t>{0, 255, 255, 255, 0, 255}));
@@ -158,6 +247,35 @@ TEST(MapPicture, ByColourType) {
     EXPECT_EQ(MapPicture(rgb, BuiltInPalette), (Bytes{0, 15, 1, 4}));
 }
 
+// An exported picture re-saved with its alpha in another form maps back to the very same
+// indices, and builds the same palette: alpha 0 is index 0 and is not visited, whatever form
+// the alpha takes.
+TEST(MapPicture, ExportedPictureResavedWithAlphaKeepsItsIndices) {
+    const ColourTable colours = PaletteColours(BuiltInPalette);
+    const PictureSize size{5, 3};
+    const Bytes colourful = {0, 1, 15, 2, 0, 4, 1, 0, 12, 12, 0, 9, 9, 9, 0};
+    const Bytes grey = {0, 15, 7, 8, 8, 0, 15, 0, 7, 7, 0, 15, 15, 8, 0};
+    const std::pair<const char*, Resave> forms[] = {
+        {"palette, transparent entry first", Resave::kPaletteHiddenFirst},
+        {"palette of 4 bits, transparent entry last", Resave::kPalette4BitsHiddenLast},
+        {"RGB and tRNS", Resave::kRgbTrns},
+        {"RGB of 16 bits and tRNS", Resave::kRgb16Trns},
+        {"grey and alpha", Resave::kGreyAlpha},
+        {"grey and tRNS", Resave::kGreyTrns},
+        {"grey of 16 bits and tRNS", Resave::kGrey16Trns},
+    };
+    for (const auto& [what, form] : forms) {
+        SCOPED_TRACE(what);
+        const bool greyForm = form == Resave::kGreyAlpha || form == Resave::kGreyTrns || form == Resave::kGrey16Trns;
+        const Bytes& indices = greyForm ? grey : colourful;
+        PngPicture exported = PngPicture::Decode(EncodePicture(indices, size, colours), "exported.png");
+        PngPicture resaved = PngPicture::Decode(Resaved(form, PixelsOf(exported)), "resaved.png");
+        EXPECT_TRUE(resaved.hasAlpha());
+        EXPECT_EQ(MapPicture(resaved, BuiltInPalette), indices);
+        EXPECT_EQ(BuildWorkingPalette(resaved), BuildWorkingPalette(exported));
+    }
+}
+
 TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
     // Transparent pixels are not visited; black and magenta are always present already.
     PngPicture image = RgbaRow({{0x000000, 255}, {0x0000FF, 255}, {0xFF00FF, 255}, {0x00FF00, 0},
@@ -172,11 +290,9 @@ TEST(BuildWorkingPalette, FirstAppearanceWithoutBlackOrMagenta) {
 }
 
 TEST(BuildWorkingPalette, StopsAfter255Colours) {
-    PngPicture image = PngPicture::Blank(300, 1);
-    for (std::uint32_t x = 0; x < 300; ++x) {
-        image.SetColour(x, 0, x + 1);  // (1, 0, 0), (2, 0, 0), ...
-        image.AlphaRow(0)[x] = 255;
-    }
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> pixels;
+    for (std::uint32_t x = 0; x < 300; ++x) pixels.push_back({x + 1, 255});  // (1, 0, 0), (2, 0, 0), ...
+    PngPicture image = RgbaRow(pixels);
     Palette palette = BuildWorkingPalette(image);
     EXPECT_EQ(palette[0], (Rgb{255, 0, 255}));
     for (int k = 1; k < 256; ++k) EXPECT_EQ(palette[k], (Rgb{static_cast<std::uint8_t>(k), 0, 0})) << k;

@@ -92,12 +92,12 @@ TEST(CompressedPictures, AnEditedPictureComesBackCompressed) {
     Bytes edited = sprite;
     for (std::size_t x = 0; x < 64; ++x) edited[10 * 64 + x] = 12;  // a line across, in colour 12
     for (const std::string name : {"A", "B"}) {
-        PngPicture picture = PngPicture::Load((game.path() / ("GLOBAL/IMG/" + name + ".PNG")).string());
-        for (std::uint32_t x = 0; x < 64; ++x) {
-            picture.SetColour(x, 10, ColourValue(BuiltInPalette[12]));
-            picture.AlphaRow(10)[x] = 255;
+        RgbaPixels picture = PixelsOf(PngPicture::Load((game.path() / ("GLOBAL/IMG/" + name + ".PNG")).string()));
+        for (std::size_t x = 0; x < 64; ++x) {
+            picture.colours[10 * 64 + x] = ColourValue(BuiltInPalette[12]);
+            picture.alpha[10 * 64 + x] = 255;
         }
-        game.Write("GLOBAL/IMG/" + name + ".PNG", picture.Encode());
+        game.Write("GLOBAL/IMG/" + name + ".PNG", MakeRgbaPng(picture));
     }
     ASSERT_EQ(game.Run("repackbsa").status, 0);
 
@@ -165,12 +165,9 @@ TEST(CompressedPictures, PicturesTooLargeToCompressAreStoredUncompressed) {
     GameDirectory game;
     for (const auto& [name, indices, side, met] :
          {std::tuple{"BIG", big, 300u, Bytes{1, 0, 2, 0, 0x08, 0x00}}, std::tuple{"WIDE", wide, 256u, Bytes{1, 0, 2, 0, 0x04, 0x02}}}) {
-        PngPicture picture = PngPicture::Blank(side, side);
-        for (std::uint32_t p = 0; p < side * side; ++p) {
-            picture.SetColour(p % side, p / side, ColourValue(BuiltInPalette[indices[p]]));
-            picture.AlphaRow(p / side)[p % side] = 255;
-        }
-        game.Write(std::string("GLOBAL/IMG/") + name + ".PNG", picture.Encode());
+        RgbaPixels picture{side, side, {}, std::vector<std::uint8_t>(indices.size(), 255)};
+        for (std::uint8_t index : indices) picture.colours.push_back(ColourValue(BuiltInPalette[index]));
+        game.Write(std::string("GLOBAL/IMG/") + name + ".PNG", MakeRgbaPng(picture));
         game.Write(std::string("GLOBAL/IMG/") + name + ".MET", met);
     }
     game.WriteText("GLOBAL/IMG/Files.txt", "BIG.PNG\r\nWIDE.PNG\r\n");

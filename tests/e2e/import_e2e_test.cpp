@@ -20,15 +20,14 @@ namespace {
 
 // An RGBA PNG of one row from (colour value, alpha) pairs.
 Bytes RgbaPng(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& pixels, std::uint32_t height = 1) {
-    auto width = static_cast<std::uint32_t>(pixels.size());
-    PngPicture image = PngPicture::Blank(width, height);
+    RgbaPixels image{static_cast<std::uint32_t>(pixels.size()), height, {}, {}};
     for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            image.SetColour(x, y, pixels[x].first);
-            image.AlphaRow(y)[x] = pixels[x].second;
+        for (auto [colour, alpha] : pixels) {
+            image.colours.push_back(colour);
+            image.alpha.push_back(alpha);
         }
     }
-    return image.Encode();
+    return MakeRgbaPng(image);
 }
 
 // The header of an uncompressed picture: its length is the low 16 bits of its pixel count.

@@ -9,6 +9,7 @@
 #include "files.h"
 #include "palette.h"
 #include "png_file.h"
+#include "png_maker.h"
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -24,15 +25,29 @@ inline Bytes Header(std::uint16_t w0, std::uint16_t w1, std::uint16_t width, std
     return bytes;
 }
 
-// A picture as one comparable string of "colour/alpha" per pixel, rows ended by "|".
-inline std::string PixelText(const PngPicture& image) {
-    std::string text = std::to_string(image.width()) + "x" + std::to_string(image.height()) + " type " +
-                       std::to_string(image.colourType()) + ":";
-    char buffer[16];
+// A decoded picture's colours and alpha (255 for every pixel of a picture without alpha).
+inline RgbaPixels PixelsOf(const PngPicture& image) {
+    RgbaPixels pixels{image.width(), image.height(), {}, {}};
     for (std::uint32_t y = 0; y < image.height(); ++y) {
-        for (std::uint32_t x = 0; x < image.width(); ++x) {
-            int alpha = image.colourType() == kPngRgba ? image.AlphaRow(y)[x] : 255;
-            std::snprintf(buffer, sizeof buffer, " %06X/%d", image.Colour(x, y), alpha);
+        pixels.colours.insert(pixels.colours.end(), image.ColourRow(y).begin(), image.ColourRow(y).end());
+        if (image.hasAlpha()) {
+            pixels.alpha.insert(pixels.alpha.end(), image.AlphaRow(y).begin(), image.AlphaRow(y).end());
+        } else {
+            pixels.alpha.insert(pixels.alpha.end(), image.width(), 255);
+        }
+    }
+    return pixels;
+}
+
+// A picture as one comparable string of "colour/alpha" per pixel, rows ended by "|".
+inline std::string PixelText(const RgbaPixels& pixels, int colourType) {
+    std::string text = std::to_string(pixels.width) + "x" + std::to_string(pixels.height) + " type " +
+                       std::to_string(colourType) + ":";
+    char buffer[16];
+    for (std::uint32_t y = 0; y < pixels.height; ++y) {
+        for (std::uint32_t x = 0; x < pixels.width; ++x) {
+            std::size_t i = std::size_t{y} * pixels.width + x;
+            std::snprintf(buffer, sizeof buffer, " %06X/%d", pixels.colours[i], pixels.alpha[i]);
             text += buffer;
         }
         text += " |";
@@ -40,19 +55,18 @@ inline std::string PixelText(const PngPicture& image) {
     return text;
 }
 
-// The same text for indices shown with a table of colour values: index 0 transparent black.
+inline std::string PixelText(const PngPicture& image) { return PixelText(PixelsOf(image), image.colourType()); }
+
+// The same text for indices shown with a table of colour values as the programs write them:
+// an RGBA picture, index 0 transparent black.
 inline std::string IndexText(const Bytes& indices, std::uint32_t width, std::uint32_t height,
                              const std::vector<std::uint32_t>& colours) {
-    PngPicture image = PngPicture::Blank(width, height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint8_t v = indices[std::size_t{y} * width + x];
-            if (v == 0) continue;
-            image.SetColour(x, y, colours[v]);
-            image.AlphaRow(y)[x] = 255;
-        }
+    RgbaPixels pixels{width, height, {}, {}};
+    for (std::uint8_t v : indices) {
+        pixels.colours.push_back(v == 0 ? 0 : colours[v]);
+        pixels.alpha.push_back(v == 0 ? 0 : 255);
     }
-    return PixelText(image);
+    return PixelText(pixels, kPngRgba);
 }
 
 inline std::vector<std::uint32_t> BuiltInValues() {

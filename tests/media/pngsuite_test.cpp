@@ -1,10 +1,12 @@
-// The PNG test suite: every valid file decodes, the decoded pixels agree between the files that
-// hold the same picture, gAMA follows the display formula, and every corrupt file is refused.
+// The PNG test suite: every valid file decodes, alpha and indices are those the file stores,
+// the decoded pixels agree between the files that hold the same picture, gAMA follows the
+// display formula, and every corrupt file is refused.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "failure.h"
 #include "files.h"
@@ -40,12 +42,34 @@ std::vector<std::uint32_t> Colours(const PngPicture& image) {
 
 std::vector<std::uint8_t> Alpha(const PngPicture& image) {
     std::vector<std::uint8_t> alpha;
-    if (image.colourType() != kPngRgba) return alpha;
+    if (!image.hasAlpha()) return alpha;
     for (std::uint32_t y = 0; y < image.height(); ++y) {
         auto row = image.AlphaRow(y);
         alpha.insert(alpha.end(), row.begin(), row.end());
     }
     return alpha;
+}
+
+std::vector<std::uint8_t> Indices(const PngPicture& image) {
+    std::vector<std::uint8_t> indices;
+    if (image.colourType() != kPngPalette) return indices;
+    for (std::uint32_t y = 0; y < image.height(); ++y) {
+        auto row = image.IndexRow(y);
+        indices.insert(indices.end(), row.begin(), row.end());
+    }
+    return indices;
+}
+
+std::vector<std::uint32_t> PaletteOf(const PngPicture& image) {
+    return {image.palette().begin(), image.palette().end()};
+}
+
+// The data of the file's first chunk of the type; nothing when it has none.
+std::optional<Bytes> ChunkData(const Bytes& png, const std::string& type) {
+    for (const PngChunk& chunk : SplitPng(png)) {
+        if (chunk.type == type) return chunk.data;
+    }
+    return std::nullopt;
 }
 
 // The side the suite's name gives: sNN pictures are NN x NN; cdfn, cdhn, cdsn are 8 x 32,
@@ -71,10 +95,13 @@ TEST(PngSuite, EveryValidFileLoadsAndMaps) {
         PngPicture image = PngPicture::Load(SuitePath(name));
         EXPECT_EQ(image.colourType(), name[4] - '0');
         EXPECT_EQ(std::make_pair(image.width(), image.height()), NamedSize(name));
+        const bool alphaChannel = image.colourType() == kPngGreyAlpha || image.colourType() == kPngRgba;
+        EXPECT_EQ(image.hasAlpha(), alphaChannel || ChunkData(ReadWholeFile(SuitePath(name)), "tRNS").has_value());
         Bytes indices = MapPicture(image, BuiltInPalette);
         ASSERT_EQ(indices.size(), std::size_t{image.width()} * image.height());
-        // Only colour type 6 has transparency; elsewhere index 0 means a magenta-nearest pixel.
-        if (image.colourType() == kPngRgba) {
+        // With alpha, index 0 is exactly the pixels of alpha 0; without, it is the pixels
+        // nearest to magenta.
+        if (image.hasAlpha()) {
             std::vector<std::uint8_t> alpha = Alpha(image);
             for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i] == 0, alpha[i] == 0) << i;
         }
@@ -98,7 +125,77 @@ TEST(PngSuite, SamePictureWhateverTheLayout) {
         EXPECT_EQ(a.colourType(), b.colourType());
         EXPECT_EQ(Colours(a), Colours(b));
         EXPECT_EQ(Alpha(a), Alpha(b));
+        EXPECT_EQ(Indices(a), Indices(b));
+        EXPECT_EQ(PaletteOf(a), PaletteOf(b));
     }
+}
+
+// Every file that carries alpha (an alpha channel or a tRNS chunk) decodes to the alpha its
+// stored samples give, read here with zlib alone: an alpha channel scaled to 8 bits, a palette
+// entry's alpha from tRNS (255 past it), or 0 exactly where a grey or colour sample equals the
+// tRNS chunk's at the file's depth, 255 elsewhere. The interlaced files are compared with
+// these in SamePictureWhateverTheLayout.
+TEST(PngSuite, AlphaIsWhatTheFileStores) {
+    int files = 0;
+    int fromTrns = 0;
+    for (const std::string& name : SuiteFiles(false)) {
+        if (name[3] != 'n') continue;
+        Bytes png = ReadWholeFile(SuitePath(name));
+        std::optional<Bytes> trns = ChunkData(png, "tRNS");
+        StoredSamples stored = ReadStoredSamples(png);
+        const bool alphaChannel = stored.colourType == kPngGreyAlpha || stored.colourType == kPngRgba;
+        if (!alphaChannel && !trns) continue;
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> expected;
+        const int colourChannels = alphaChannel ? stored.channels - 1 : stored.channels;
+        for (std::size_t p = 0; p < std::size_t{stored.width} * stored.height; ++p) {
+            if (alphaChannel) {
+                unsigned a = stored.At(p, colourChannels);
+                expected.push_back(static_cast<std::uint8_t>(stored.bitDepth == 16 ? (a * 255 + 32767) / 65535 : a));
+            } else if (stored.colourType == kPngPalette) {
+                unsigned index = stored.At(p, 0);
+                expected.push_back(index < trns->size() ? (*trns)[index] : 255);
+            } else {
+                bool equal = true;
+                for (int c = 0; c < colourChannels; ++c) {
+                    unsigned key = unsigned{(*trns)[2 * c]} << 8 | (*trns)[2 * c + 1];
+                    equal = equal && stored.At(p, c) == key;
+                }
+                expected.push_back(equal ? 0 : 255);
+            }
+        }
+        EXPECT_EQ(Alpha(PngPicture::Decode(png, name)), expected);
+        // A tRNS file whose pixels were all of one alpha would show nothing.
+        if (trns) {
+            EXPECT_NE(std::count(expected.begin(), expected.end(), 255), 0);
+            EXPECT_NE(std::count(expected.begin(), expected.end(), 255), static_cast<long>(expected.size()));
+            ++fromTrns;
+        }
+        ++files;
+    }
+    EXPECT_EQ(fromTrns, 11);
+    EXPECT_EQ(files, 11 + 11);
+}
+
+// Every indexed file keeps its indices as stored (one byte each, at any depth) and its palette
+// as the PLTE chunk holds it.
+TEST(PngSuite, IndexedFilesKeepIndicesAndPalette) {
+    std::vector<int> depths;
+    for (const std::string& name : SuiteFiles(false)) {
+        if (name[3] != 'n' || name[4] != '3') continue;
+        SCOPED_TRACE(name);
+        Bytes png = ReadWholeFile(SuitePath(name));
+        StoredSamples stored = ReadStoredSamples(png);
+        std::vector<std::uint8_t> indices(stored.samples.begin(), stored.samples.end());
+        Bytes plte = ChunkData(png, "PLTE").value();
+        std::vector<std::uint32_t> palette;
+        for (std::size_t i = 0; i + 2 < plte.size(); i += 3) palette.push_back(ColourValue({plte[i], plte[i + 1], plte[i + 2]}));
+        PngPicture image = PngPicture::Decode(png, name);
+        EXPECT_EQ(Indices(image), indices);
+        EXPECT_EQ(PaletteOf(image), palette);
+        depths.push_back(stored.bitDepth);
+    }
+    for (int depth : {1, 2, 4, 8}) EXPECT_NE(std::count(depths.begin(), depths.end(), depth), 0) << depth;
 }
 
 // Each gamma file, decoded as it is, equals the same file without its gAMA chunk with the
