@@ -1,7 +1,6 @@
 // DFA entries: a run-length coded first frame, and patches of it for every other frame.
 #include "dfa.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
