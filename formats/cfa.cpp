@@ -105,8 +105,8 @@ Result<CfaFile> DecodeCfa(std::span<const std::uint8_t> entry) {
     }
     const std::size_t dataStart = file.starts[0];
     if (dataStart < kCfaHeaderSize || dataStart > entry.size()) {
-        return Problem{"has its pixel data start at " + std::to_string(dataStart) + ", outside its " +
-                       std::to_string(entry.size()) + " bytes after the header"};
+        return Problem{"has its pixel data start at " + std::to_string(dataStart) + ", not between its 76-byte header and its end (" +
+                       std::to_string(entry.size()) + ")"};
     }
     file.colours.assign(entry.begin() + kCfaHeaderSize, entry.begin() + static_cast<std::ptrdiff_t>(dataStart));
     const std::size_t tableCodes = file.colours.size();

@@ -39,50 +39,62 @@ bool SameNameInAnyCase(std::string_view a, std::string_view b) {
 
 std::string SizeText(const Frame& frame) { return ::SizeText(frame.width, frame.height); }
 
-// The pixels of one headed record's frame from its data, or the reason they cannot be had.
-// picture holds the frame's size; its pixels are filled here.
-std::string DecodeFrameData(std::uint8_t coding, std::span<const std::uint8_t> data, Frame& picture) {
+// Why a record's data cannot make its frame (its coding unknown, its data the wrong size for
+// it), or nothing. Checked before the frame's pixels are allocated.
+std::string CannotMake(std::uint8_t coding, std::span<const std::uint8_t> data, const Frame& picture) {
     const std::uint64_t pixels = picture.PixelCount();
-    const std::string size = SizeText(picture);
-    const std::string length = std::to_string(data.size());
+    const std::string cannotMake = "cannot make " + SizeText(picture) + " pixels from " + std::to_string(data.size()) + " bytes";
     switch (coding) {
     case kCifRaw:
-        if (data.size() != pixels) return "holds " + length + " bytes, not " + size + " raw pixels";
-        picture.pixels.assign(data.begin(), data.end());
-        return {};
-    case kCifRle: {
-        if (pixels > RleMostDecoded(data.size())) return "cannot make " + size + " pixels from " + length + " bytes";
-        picture.pixels.resize(pixels);
-        Result<std::size_t> used = DecodeRle(data, picture.pixels);
-        if (!used) return used.problem;
-        if (*used.value != data.size()) {
-            return "is complete after " + std::to_string(*used.value) + " of its " + length + " bytes";
+        if (data.size() != pixels) {
+            return "holds " + std::to_string(data.size()) + " bytes, not " + SizeText(picture) + " raw pixels";
         }
         return {};
-    }
-    case kCifType04: {
-        if (pixels > kType04MostPerByte * data.size()) return "cannot make " + size + " pixels from " + length + " bytes";
-        std::optional<Bytes> decoded = DecodeType04(data, pixels);
-        if (!decoded) return "has a damaged type 04 stream";
-        picture.pixels = std::move(*decoded);
-        return {};
-    }
+    case kCifRle:
+        return pixels > RleMostDecoded(data.size()) ? cannotMake : std::string();
+    case kCifType04:
+        return pixels > kType04MostPerByte * data.size() ? cannotMake : std::string();
     case kCifType08: {
         if (data.size() < kType08CountSize) return "has no room for its pixel count";
         std::uint16_t count = ReadU16(data.data());
-        if (count != pixels) return "counts " + std::to_string(count) + " pixels, not " + size;
-        std::span<const std::uint8_t> stream = data.subspan(kType08CountSize);
-        if (pixels > kType08MostPerByte * stream.size()) {
-            return "cannot make " + size + " pixels from " + length + " bytes";
-        }
-        std::optional<Bytes> decoded = DecodeType08(stream, pixels);
-        if (!decoded) return "has a damaged type 08 stream";
-        picture.pixels = std::move(*decoded);
-        return {};
+        if (count != pixels) return "counts " + std::to_string(count) + " pixels, not " + SizeText(picture);
+        return pixels > kType08MostPerByte * (data.size() - kType08CountSize) ? cannotMake : std::string();
     }
     default:
         return "has coding " + std::to_string(coding) + ", none of 0, 2, 4 and 8";
     }
+}
+
+// The pixels of a record's frame from its data (which CannotMake passed), or the reason they
+// cannot be had. picture holds the frame's size; its pixels are filled here.
+std::string DecodeFrameData(std::uint8_t coding, std::span<const std::uint8_t> data, Frame& picture) {
+    const std::size_t pixels = picture.PixelCount();
+    std::optional<Bytes> decoded;
+    switch (coding) {
+    case kCifRaw:
+        picture.pixels.assign(data.begin(), data.end());
+        return {};
+    case kCifRle: {
+        picture.pixels.resize(pixels);
+        Result<std::size_t> used = DecodeRle(data, picture.pixels);
+        if (!used) return used.problem;
+        if (*used.value != data.size()) {
+            return "is complete after " + std::to_string(*used.value) + " of its " + std::to_string(data.size()) +
+                   " bytes";
+        }
+        return {};
+    }
+    case kCifType04:
+        decoded = DecodeType04(data, pixels);
+        if (!decoded) return "has a damaged type 04 stream";
+        break;
+    default:
+        decoded = DecodeType08(data.subspan(kType08CountSize), pixels);
+        if (!decoded) return "has a damaged type 08 stream";
+        break;
+    }
+    picture.pixels = std::move(*decoded);
+    return {};
 }
 
 Result<CifFile> DecodeHeaded(std::span<const std::uint8_t> entry) {
@@ -104,12 +116,15 @@ Result<CifFile> DecodeHeaded(std::span<const std::uint8_t> entry) {
             return Problem{FrameName(index) + " ends early: " + std::to_string(entry.size() - at) + " of its " +
                            std::to_string(length) + " bytes are there"};
         }
+        const auto coding = static_cast<std::uint8_t>(frame.flags & kCifCodingMask);
+        std::span<const std::uint8_t> data = entry.subspan(at, length);
+        std::string problem = CannotMake(coding, data, frame.picture);
+        if (!problem.empty()) return Problem{FrameName(index) + " " + problem};
         totalPixels += frame.picture.PixelCount();
         if (totalPixels > kMaxAnimationPixels) {
             return Problem{"frames up to " + FrameName(index) + " hold more pixels than an animation may have"};
         }
-        std::string problem = DecodeFrameData(static_cast<std::uint8_t>(frame.flags & kCifCodingMask),
-                                              entry.subspan(at, length), frame.picture);
+        problem = DecodeFrameData(coding, data, frame.picture);
         if (!problem.empty()) return Problem{FrameName(index) + " " + problem};
         at += length;
         file.frames.push_back(std::move(frame));
