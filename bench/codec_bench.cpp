@@ -122,7 +122,9 @@ constexpr unsigned kSheetFrames = 8;
 // The frames of one sheet, each a creature of `colours` colours (codes 0 to colours - 1).
 std::vector<Bytes> CreatureSheet(unsigned colours) {
     std::vector<Bytes> frames;
-    for (unsigned k = 0; k < kSheetFrames; ++k) frames.push_back(CreatureCodes(kCreatureWidth, kCreatureHeight, colours, k + 1));
+    for (unsigned k = 0; k < kSheetFrames; ++k) {
+        frames.push_back(CreatureCodes(kCreatureWidth, kCreatureHeight, colours, k + 1));
+    }
     return frames;
 }
 
@@ -130,11 +132,13 @@ std::vector<Bytes> CreatureSheet(unsigned colours) {
 // code them: here frames of palette indices (CIF and DFA) and of packed 3-bit codes (CFA).
 void MeasureRle(const char* label, const std::vector<Bytes>& frames) {
     std::size_t bytes = 0;
+    std::size_t streamBytes = 0;
     std::vector<Bytes> streams;
     for (const Bytes& frame : frames) {
         bytes += frame.size();
         streams.emplace_back();
         AppendRle(frame, streams.back());
+        streamBytes += streams.back().size();
     }
     Bytes out;
     double encode = MegabytesPerSecond(bytes, [&] {
@@ -151,7 +155,7 @@ void MeasureRle(const char* label, const std::vector<Bytes>& frames) {
         }
     });
     std::printf("%-34s RLE: encode %7.1f MB/s  decode %7.1f MB/s  (%zu bytes to %zu)\n", label, encode, decode, bytes,
-                [&] { std::size_t size = 0; for (const Bytes& s : streams) size += s.size(); return size; }());
+                streamBytes);
 }
 
 // CFA's bit packing of a sheet's codes at B bits per code.

@@ -25,8 +25,8 @@ unsigned BitsFor(std::size_t count) {
 
 }  // namespace
 
-void UnpackCodes(std::span<const std::uint8_t> packed, unsigned bitsPerCode, std::size_t width,
-                 std::size_t bytesPerRow, std::span<std::uint8_t> codes) {
+void UnpackCodes(std::span<const std::uint8_t> packed, unsigned bitsPerCode, std::size_t width, std::size_t bytesPerRow,
+                 std::span<std::uint8_t> codes) {
     if (width == 0) return;
     const std::size_t rows = codes.size() / width;
     const unsigned mask = (1u << bitsPerCode) - 1;
@@ -51,8 +51,8 @@ void UnpackCodes(std::span<const std::uint8_t> packed, unsigned bitsPerCode, std
     }
 }
 
-void PackCodes(std::span<const std::uint8_t> codes, unsigned bitsPerCode, std::size_t width,
-               std::size_t bytesPerRow, Bytes& out) {
+void PackCodes(std::span<const std::uint8_t> codes, unsigned bitsPerCode, std::size_t width, std::size_t bytesPerRow,
+               Bytes& out) {
     if (width == 0) return;
     const std::size_t rows = codes.size() / width;
     const std::size_t start = out.size();
@@ -105,8 +105,8 @@ Result<CfaFile> DecodeCfa(std::span<const std::uint8_t> entry) {
     }
     const std::size_t dataStart = file.starts[0];
     if (dataStart < kCfaHeaderSize || dataStart > entry.size()) {
-        return Problem{"has its pixel data start at " + std::to_string(dataStart) + ", not between its 76-byte header and its end (" +
-                       std::to_string(entry.size()) + ")"};
+        return Problem{"has its pixel data start at " + std::to_string(dataStart) +
+                       ", not between its 76-byte header and its end (" + std::to_string(entry.size()) + ")"};
     }
     file.colours.assign(entry.begin() + kCfaHeaderSize, entry.begin() + static_cast<std::ptrdiff_t>(dataStart));
     const std::size_t tableCodes = file.colours.size();
@@ -137,8 +137,10 @@ Result<CfaFile> DecodeCfa(std::span<const std::uint8_t> entry) {
     std::array<std::uint16_t, 256> colourOf;
     colourOf.fill(kNoColour);
     for (unsigned code = 0; code < 256; ++code) {
-        if (bits == kMostBits) colourOf[code] = static_cast<std::uint16_t>(code);
-        else if (code < tableCodes) colourOf[code] = file.colours[code];
+        if (bits == kMostBits)
+            colourOf[code] = static_cast<std::uint16_t>(code);
+        else if (code < tableCodes)
+            colourOf[code] = file.colours[code];
     }
     for (std::size_t index = 0; index < frameCount; ++index) {
         Frame frame{file.width, file.height, Bytes(width * height)};

@@ -51,7 +51,7 @@ struct CfaFile {
     Bytes trailing;             // the bytes after the pixel data
 
     // As read, for information only: the encoder works them out anew.
-    std::uint8_t bitsPerCode = 0;  // B
+    std::uint8_t bitsPerCode = 0;   // B
     std::uint16_t bytesPerRow = 0;  // WC
     std::array<std::uint16_t, kCfaStartTableSize> starts{};
     std::uint16_t totalLength = 0;
@@ -75,10 +75,10 @@ Result<Bytes> EncodeCfa(const CfaFile& file);
 // bitsPerCode (1 to 8) bits, most significant bit first, go to codes. codes holds
 // codes.size() / width rows; packed holds at least that many rows of bytesPerRow bytes, and
 // bytesPerRow x 8 >= width x bitsPerCode.
-void UnpackCodes(std::span<const std::uint8_t> packed, unsigned bitsPerCode, std::size_t width,
-                 std::size_t bytesPerRow, std::span<std::uint8_t> codes);
+void UnpackCodes(std::span<const std::uint8_t> packed, unsigned bitsPerCode, std::size_t width, std::size_t bytesPerRow,
+                 std::span<std::uint8_t> codes);
 
 // The reverse: appends the rows of codes (width codes each, every code below 2^bitsPerCode),
 // each packed into bytesPerRow bytes with zero bits after its last code.
-void PackCodes(std::span<const std::uint8_t> codes, unsigned bitsPerCode, std::size_t width,
-               std::size_t bytesPerRow, Bytes& out);
+void PackCodes(std::span<const std::uint8_t> codes, unsigned bitsPerCode, std::size_t width, std::size_t bytesPerRow,
+               Bytes& out);

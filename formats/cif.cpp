@@ -43,7 +43,8 @@ std::string SizeText(const Frame& frame) { return ::SizeText(frame.width, frame.
 // it), or nothing. Checked before the frame's pixels are allocated.
 std::string CannotMake(std::uint8_t coding, std::span<const std::uint8_t> data, const Frame& picture) {
     const std::uint64_t pixels = picture.PixelCount();
-    const std::string cannotMake = "cannot make " + SizeText(picture) + " pixels from " + std::to_string(data.size()) + " bytes";
+    const std::string cannotMake =
+        "cannot make " + SizeText(picture) + " pixels from " + std::to_string(data.size()) + " bytes";
     switch (coding) {
     case kCifRaw:
         if (data.size() != pixels) {
@@ -189,8 +190,8 @@ Result<Bytes> EncodeHeaderless(std::string_view name, const CifFile& file) {
     for (std::size_t index = 0; index < file.frames.size(); ++index) {
         const CifFrame& frame = file.frames[index];
         if (frame.picture.width != size->width || frame.picture.height != size->height) {
-            return Problem{FrameName(index) + " is " + SizeText(frame.picture) + "; a headerless CIF of this name has " +
-                           wanted + " frames"};
+            return Problem{FrameName(index) + " is " + SizeText(frame.picture) +
+                           "; a headerless CIF of this name has " + wanted + " frames"};
         }
         if (frame.x != 0 || frame.y != 0 || frame.flags != 0) {
             return Problem{FrameName(index) + " has a position or flags, which a headerless CIF cannot keep"};

@@ -27,7 +27,7 @@
 #include "result.h"
 
 struct CifFrame {
-    std::uint16_t x = 0;      // the frame's screen position
+    std::uint16_t x = 0;  // the frame's screen position
     std::uint16_t y = 0;
     std::uint16_t flags = 0;  // low byte: the coding (0, 2, 4 or 8); high byte carried
     Frame picture;

@@ -25,8 +25,8 @@ inline constexpr std::size_t kDfaHeaderSize = 12;
 inline constexpr std::size_t kDfaMostPixels = 0x10000;
 
 struct DfaFile {
-    std::uint16_t width = 0;   // W, of every frame
-    std::uint16_t height = 0;  // H, of every frame
+    std::uint16_t width = 0;     // W, of every frame
+    std::uint16_t height = 0;    // H, of every frame
     std::uint16_t unknown1 = 0;  // the header's second word
     std::uint16_t unknown2 = 0;  // its third
     std::vector<Frame> frames;   // at least one; each width x height

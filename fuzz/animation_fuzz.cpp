@@ -11,7 +11,7 @@
 namespace {
 
 // The names a CIF entry is tried under: a headed one's, and the headerless six in mixed case.
-constexpr std::string_view kCifNames[] = {"ANIM.CIF",  "BRASS.CIF", "brass2.cif", "Marble.CIF",
+constexpr std::string_view kCifNames[] = {"ANIM.CIF",    "BRASS.CIF", "brass2.cif", "Marble.CIF",
                                           "MARBLE2.CIF", "parch.cif", "SCROLL.CIF"};
 
 // Decodes entry; when that works, encodes the model and decodes the result, which must be

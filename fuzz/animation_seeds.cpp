@@ -66,7 +66,8 @@ void WriteCifSeeds(const fs::path& corpus) {
         std::uint8_t nameByte;
         std::string_view name;
         std::uint16_t size;
-    } headerless[] = {{"headerless_brass", 1, "BRASS.CIF", 8}, {"headerless_marble2", 4, "MARBLE2.CIF", 3},
+    } headerless[] = {{"headerless_brass", 1, "BRASS.CIF", 8},
+                      {"headerless_marble2", 4, "MARBLE2.CIF", 3},
                       {"headerless_scroll", 6, "SCROLL.CIF", 20}};
     for (const auto& item : headerless) {
         CifFile file{true, {}};

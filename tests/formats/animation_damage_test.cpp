@@ -71,9 +71,12 @@ void PrintTo(const DamageCase& item, std::ostream* out) { *out << item.what; }
 
 std::string ProblemOf(Format format, const Bytes& entry) {
     switch (format) {
-    case Format::kCif: return DecodeCif("ANIM.CIF", entry).problem;
-    case Format::kCfa: return DecodeCfa(entry).problem;
-    case Format::kDfa: return DecodeDfa(entry).problem;
+    case Format::kCif:
+        return DecodeCif("ANIM.CIF", entry).problem;
+    case Format::kCfa:
+        return DecodeCfa(entry).problem;
+    case Format::kDfa:
+        return DecodeDfa(entry).problem;
     }
     return {};
 }
@@ -85,8 +88,10 @@ const DamageCase kDamage[] = {
      "frame 0 ends early: 4 of its 10 bytes are there"},
     {"CIF: raw data not the frame's size", Format::kCif, Join({Record(2, 2, 0, 3), {1, 2, 3}}),
      "frame 0 holds 3 bytes, not 2 x 2 raw pixels"},
-    {"CIF: a run past its frame", Format::kCif, Join({Record(2, 1, 2, 2), {0x82, 5}}), "frame 0 has a run past its end"},
-    {"CIF: a run-length frame that ends early", Format::kCif, Join({Record(4, 1, 2, 2), {0x81, 5}}), "frame 0 ends early"},
+    {"CIF: a run past its frame", Format::kCif, Join({Record(2, 1, 2, 2), {0x82, 5}}),
+     "frame 0 has a run past its end"},
+    {"CIF: a run-length frame that ends early", Format::kCif, Join({Record(4, 1, 2, 2), {0x81, 5}}),
+     "frame 0 ends early"},
     {"CIF: run-length bytes left over", Format::kCif, Join({Record(2, 1, 2, 3), {0x81, 5, 0}}),
      "frame 0 is complete after 2 of its 3 bytes"},
     {"CIF: a run-length frame far larger than its record", Format::kCif, Join({Record(65535, 65535, 2, 2), {0xFF, 1}}),
@@ -123,8 +128,10 @@ const DamageCase kDamage[] = {
     {"CFA: a colour table with 8-bit codes", Format::kCfa, Join({CfaHeader(1, 1, 1, 8, 1, 78), {5, 6}, {0x00, 0}}),
      "has a colour table of 2 codes with 8 bits per code"},
     {"CFA: a colour table longer than its codes reach", Format::kCfa,
-     Join({CfaHeader(1, 1, 1, 1, 1, 79), {5, 6, 7}, {0x00, 0}}), "has a colour table of 3 codes, more than 1 bits reach"},
-    {"CFA: frames far larger than the pixel data", Format::kCfa, Join({CfaHeader(65535, 65535, 65535, 8, 255, 76), {0xFF, 0}}),
+     Join({CfaHeader(1, 1, 1, 1, 1, 79), {5, 6, 7}, {0x00, 0}}),
+     "has a colour table of 3 codes, more than 1 bits reach"},
+    {"CFA: frames far larger than the pixel data", Format::kCfa,
+     Join({CfaHeader(65535, 65535, 65535, 8, 255, 76), {0xFF, 0}}),
      "cannot make 255 frames of 65535 x 65535 bytes from 2 bytes"},
     {"CFA: frames within what the pixel data can make, beyond what an animation may have", Format::kCfa,
      Join({CfaHeader(4096, 128, 512, 1, 129, 78), {1, 2}, Repeated({0xFF, 0}, 66048)}),
@@ -144,7 +151,8 @@ const DamageCase kDamage[] = {
      "frame 0 ends early: 2 of its 6 bytes are there"},
     {"DFA: frame 0 far larger than its bytes", Format::kDfa, Join({Words({1, 0, 0, 65535, 65535, 2}), {0xFF, 5}}),
      "frame 0 cannot make 65535 x 65535 pixels from 2 bytes"},
-    {"DFA: more frames than its bytes hold", Format::kDfa, Join({Words({65535, 0, 0, 1, 1, 2}), {0x00, 5}, Words({2, 0})}),
+    {"DFA: more frames than its bytes hold", Format::kDfa,
+     Join({Words({65535, 0, 0, 1, 1, 2}), {0x00, 5}, Words({2, 0})}),
      "counts 65535 frames, more than its 4 bytes after frame 0 can hold"},
     {"DFA: frames within what its bytes hold, beyond what an animation may have", Format::kDfa,
      Join({Words({1100, 0, 0, 320, 200, 1000}), Repeated({0xFF, 7}, 500), Repeated(Words({2, 0}), 1099)}),
@@ -159,8 +167,8 @@ const DamageCase kDamage[] = {
      Join({Words({3, 0, 0, 2, 1, 2}), {0x81, 5}, Words({8, 1, 0, 2}), {1, 2}}), "frame 2 ends early"},
     {"DFA: a patch header cut short", Format::kDfa, Join({Words({2, 0, 0, 2, 1, 2}), {0x81, 5}, Words({8, 1, 0})}),
      "frame 1 ends early"},
-    {"DFA: patch pixels cut short", Format::kDfa, Join({Words({2, 0, 0, 2, 1, 2}), {0x81, 5}, Words({11, 1, 0, 5}), {1, 2}}),
-     "frame 1 ends early"},
+    {"DFA: patch pixels cut short", Format::kDfa,
+     Join({Words({2, 0, 0, 2, 1, 2}), {0x81, 5}, Words({11, 1, 0, 5}), {1, 2}}), "frame 1 ends early"},
     {"DFA: a patch outside its frame", Format::kDfa,
      Join({Words({2, 0, 0, 2, 2, 2}), {0x83, 5}, Words({8, 1, 3, 2}), {1, 2}}),
      "frame 1 has a patch of 2 pixels at 3, outside its 2 x 2 pixels"},

@@ -25,7 +25,8 @@ Bytes Counting(std::size_t count, std::uint8_t from = 0) {
 Bytes Header(std::uint16_t width, std::uint16_t height, std::uint16_t rowBytes, std::uint16_t x, std::uint16_t y,
              std::uint8_t bits, std::uint8_t frames, Bytes starts, std::uint16_t total, Bytes unknown) {
     Bytes header;
-    for (std::uint16_t word : {width, height, rowBytes, x, y}) header.insert(header.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
+    for (std::uint16_t word : {width, height, rowBytes, x, y})
+        header.insert(header.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
     header.insert(header.end(), {bits, frames});
     starts.resize(60, 0);
     header.insert(header.end(), starts.begin(), starts.end());
@@ -37,8 +38,10 @@ Bytes Header(std::uint16_t width, std::uint16_t height, std::uint16_t rowBytes, 
 TEST(CfaDecode, AHandMadeFile) {
     // 3 x 2 frames, x 5, y 6, 2 bits per code, 2 frames, a table of 4 colours. Frame 0's rows:
     // codes 1 2 3 (01 10 11 00 = 0x6C) and 0 0 1 (0x04); frame 1's: 3 3 3 twice (0xFC).
-    Bytes entry = Join({Header(3, 2, 1, 5, 6, 2, 2, {80, 0, 83, 0}, 86, {0xAB, 0xCD}), {0, 10, 20, 30},
-                        {0x01, 0x6C, 0x04, 0x81, 0xFC}, {0xEE}});
+    Bytes entry = Join({Header(3, 2, 1, 5, 6, 2, 2, {80, 0, 83, 0}, 86, {0xAB, 0xCD}),
+                        {0, 10, 20, 30},
+                        {0x01, 0x6C, 0x04, 0x81, 0xFC},
+                        {0xEE}});
     ASSERT_EQ(entry.size(), 86u);
     Result<CfaFile> file = DecodeCfa(entry);
     ASSERT_TRUE(file) << file.problem;
@@ -80,10 +83,10 @@ void PrintTo(const PackingCase& item, std::ostream* out) { *out << "B = " << ite
 const PackingCase kPackingCases[] = {
     // 1011001011 | 000000 padding; 0000000001 | 000000
     {1, 10, 2, {1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {0xB2, 0xC0, 0x00, 0x40}},
-    {2, 3, 1, {3, 0, 1, 2, 2, 2}, {0xC4, 0xA8}},                     // 11 00 01 00; 10 10 10 00
-    {3, 3, 2, {5, 3, 7, 1, 2, 4}, {0xAF, 0x80, 0x2A, 0x00}},         // 101 011 111 0000000; 001 010 100 ...
+    {2, 3, 1, {3, 0, 1, 2, 2, 2}, {0xC4, 0xA8}},              // 11 00 01 00; 10 10 10 00
+    {3, 3, 2, {5, 3, 7, 1, 2, 4}, {0xAF, 0x80, 0x2A, 0x00}},  // 101 011 111 0000000; 001 010 100 ...
     {4, 3, 2, {10, 11, 12, 1, 2, 3}, {0xAB, 0xC0, 0x12, 0x30}},
-    {5, 3, 2, {31, 0, 17, 1, 2, 3}, {0xF8, 0x22, 0x08, 0x86}},       // 11111 00000 10001 0; 00001 00010 00011 0
+    {5, 3, 2, {31, 0, 17, 1, 2, 3}, {0xF8, 0x22, 0x08, 0x86}},  // 11111 00000 10001 0; 00001 00010 00011 0
     {6, 3, 3, {63, 1, 32, 21, 42, 0}, {0xFC, 0x18, 0x00, 0x56, 0xA0, 0x00}},
     {7, 3, 3, {127, 0, 85, 1, 2, 3}, {0xFE, 0x02, 0xA8, 0x02, 0x08, 0x18}},  // 1111111 0000000 1010101 000
     {8, 3, 3, {200, 1, 255, 0, 7, 9}, {0xC8, 0x01, 0xFF, 0x00, 0x07, 0x09}},
@@ -129,8 +132,8 @@ TEST(CfaEncode, NewColoursGetCodesInTheOrderTheyAppear) {
     file.xOffset = 5;
     file.yOffset = 6;
     file.unknown = {0xAB, 0xCD};
-    Bytes expected = Join({Header(3, 2, 1, 5, 6, 1, 2, {78, 0, 81, 0}, 83, {0xAB, 0xCD}), {10, 20},
-                           {0x01, 0x40, 0x00}, {0x81, 0xE0}});
+    Bytes expected = Join(
+        {Header(3, 2, 1, 5, 6, 1, 2, {78, 0, 81, 0}, 83, {0xAB, 0xCD}), {10, 20}, {0x01, 0x40, 0x00}, {0x81, 0xE0}});
     Result<Bytes> entry = EncodeCfa(file);
     ASSERT_TRUE(entry) << entry.problem;
     EXPECT_EQ(*entry.value, expected);
@@ -230,7 +233,8 @@ const RoundTripCase kRoundTrips[] = {
     {"129 colours", Frames(64, 80, 2, 129), 8},
     {"256 colours", Frames(64, 80, 2, 256), 8},
     {"31 frames: past the start table", Frames(6, 6, 31, 4), 2},
-    {"a kept table with an unused colour, a new colour, trailing bytes", WithTable(Frames(9, 9, 2, 3), {3, 0, 255, 77}, {9, 8, 7}), 3},
+    {"a kept table with an unused colour, a new colour, trailing bytes",
+     WithTable(Frames(9, 9, 2, 3), {3, 0, 255, 77}, {9, 8, 7}), 3},
     {"no frames", Model(4, 4, {}), 1},
     {"frames of no pixels", Model(0, 5, {{}, {}}), 1},
 };

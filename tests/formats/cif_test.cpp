@@ -61,13 +61,18 @@ const Bytes kSixtyOneFives08 = {0xC8, 0xE4, 0x40, 0x00};
 TEST(CifDecode, FramesOfTheFourCodingsInOneFile) {
     Bytes entry = Join({
         // x 1, y 2, 2 x 2, flags 0x0100 (coding 0 with a high byte), len 4: raw
-        {1, 0, 2, 0, 2, 0, 2, 0, 0x00, 0x01, 4, 0}, {1, 2, 3, 4},
+        {1, 0, 2, 0, 2, 0, 2, 0, 0x00, 0x01, 4, 0},
+        {1, 2, 3, 4},
         // x 320, y 200, 3 x 2, coding 2, len 7: a repeat of 2, a copy of 4
-        {0x40, 0x01, 200, 0, 3, 0, 2, 0, 0x02, 0x00, 7, 0}, {0x81, 7, 0x03, 1, 2, 3, 4},
+        {0x40, 0x01, 200, 0, 3, 0, 2, 0, 0x02, 0x00, 7, 0},
+        {0x81, 7, 0x03, 1, 2, 3, 4},
         // x 0, y 0, 2 x 2, coding 4 with the high byte 0xAB, len 5: a flag byte, 4 literals
-        {0, 0, 0, 0, 2, 0, 2, 0, 0x04, 0xAB, 5, 0}, {0x0F, 9, 8, 7, 6},
+        {0, 0, 0, 0, 2, 0, 2, 0, 0x04, 0xAB, 5, 0},
+        {0x0F, 9, 8, 7, 6},
         // x 5, y 6, 61 x 1, coding 8, len 6: the count 61, then the type-08 stream
-        {5, 0, 6, 0, 61, 0, 1, 0, 0x08, 0x00, 6, 0}, {61, 0}, kSixtyOneFives08,
+        {5, 0, 6, 0, 61, 0, 1, 0, 0x08, 0x00, 6, 0},
+        {61, 0},
+        kSixtyOneFives08,
     });
     Result<CifFile> file = DecodeCif("ANIM.CIF", entry);
     ASSERT_TRUE(file) << file.problem;
@@ -135,10 +140,15 @@ TEST(CifEncode, WritesEachFrameInItsCoding) {
         MakeFrame(0, 1, 0x0008, 61, 1, Bytes(61, 5)),
     });
     Bytes expected = Join({
-        {3, 0, 4, 0, 2, 0, 1, 0, 0x00, 0x01, 2, 0}, {1, 2},
-        {0, 0, 0, 0, 4, 0, 1, 0, 0x02, 0x00, 2, 0}, {0x83, 5},
-        {7, 0, 0, 0, 3, 0, 1, 0, 0x04, 0x55, 4, 0}, {0x07, 1, 2, 3},
-        {0, 0, 1, 0, 61, 0, 1, 0, 0x08, 0x00, 6, 0}, {61, 0}, kSixtyOneFives08,
+        {3, 0, 4, 0, 2, 0, 1, 0, 0x00, 0x01, 2, 0},
+        {1, 2},
+        {0, 0, 0, 0, 4, 0, 1, 0, 0x02, 0x00, 2, 0},
+        {0x83, 5},
+        {7, 0, 0, 0, 3, 0, 1, 0, 0x04, 0x55, 4, 0},
+        {0x07, 1, 2, 3},
+        {0, 0, 1, 0, 61, 0, 1, 0, 0x08, 0x00, 6, 0},
+        {61, 0},
+        kSixtyOneFives08,
     });
     Result<Bytes> entry = EncodeCif("ANIM.CIF", file);
     ASSERT_TRUE(entry) << entry.problem;
@@ -178,12 +188,14 @@ const RefusalCase kRefusals[] = {
     {"a raw frame longer than a record", "ANIM.CIF", Headed({MakeFrame(0, 0, 0, 300, 300, Bytes(90000, 1))}),
      "frame 0 would take 90000 bytes, more than a record holds (65535)"},
     {"a type-08 frame of more pixels than its count holds", "ANIM.CIF",
-     Headed({MakeFrame(0, 0, 8, 300, 300, Bytes(90000, 1))}), "frame 0 has 300 x 300 pixels, more than type 08 counts (65535)"},
+     Headed({MakeFrame(0, 0, 8, 300, 300, Bytes(90000, 1))}),
+     "frame 0 has 300 x 300 pixels, more than type 08 counts (65535)"},
     {"a headerless file under another name", "ANIM.CIF", Headerless(3),
      "is headerless, which only BRASS, BRASS2, MARBLE, MARBLE2, PARCH and SCROLL can be"},
     {"a headerless file of 8 frames", "MARBLE.CIF", WithoutLastFrame(Headerless(3)),
      "has 8 frames; a headerless CIF has 9"},
-    {"a headerless frame of another size", "MARBLE.CIF", WithFrame(Headerless(3), 4, MakeFrame(0, 0, 0, 4, 4, Bytes(16))),
+    {"a headerless frame of another size", "MARBLE.CIF",
+     WithFrame(Headerless(3), 4, MakeFrame(0, 0, 0, 4, 4, Bytes(16))),
      "frame 4 is 4 x 4; a headerless CIF of this name has 3 x 3 frames"},
     {"a headerless frame moved", "MARBLE.CIF", WithFrame(Headerless(3), 0, MakeFrame(1, 0, 0, 3, 3, Bytes(9))),
      "frame 0 has a position or flags, which a headerless CIF cannot keep"},
@@ -218,8 +230,8 @@ CifFile FramesInCoding(std::uint8_t coding) {
     for (auto [width, height] : {std::pair{0, 0}, {1, 1}, {17, 3}, {64, 80}, {1, 300}, {320, 200}}) {
         auto w = static_cast<std::uint16_t>(width);
         auto h = static_cast<std::uint16_t>(height);
-        file.frames.push_back(MakeFrame(w, static_cast<std::uint16_t>(h * 2), static_cast<std::uint16_t>(high | coding), w,
-                                        h, Sprite(w, h, w + h)));
+        file.frames.push_back(MakeFrame(w, static_cast<std::uint16_t>(h * 2), static_cast<std::uint16_t>(high | coding),
+                                        w, h, Sprite(w, h, w + h)));
         high = static_cast<std::uint16_t>(high + 0x1100);
     }
     return file;
@@ -229,7 +241,8 @@ CifFile Mixed() {
     CifFile file;
     for (std::uint16_t k = 0; k < 8; ++k) {
         static constexpr std::uint8_t kCodings[] = {0, 2, 4, 8};
-        file.frames.push_back(MakeFrame(static_cast<std::uint16_t>(100 + k), 50, kCodings[k % 4], 64, 80, Sprite(64, 80, k)));
+        file.frames.push_back(
+            MakeFrame(static_cast<std::uint16_t>(100 + k), 50, kCodings[k % 4], 64, 80, Sprite(64, 80, k)));
     }
     return file;
 }

@@ -41,12 +41,13 @@ TEST(DfaDecode, EveryFrameIsFrameZeroWithItsOwnPatches) {
 }
 
 TEST(DfaEncode, RunsMergeWhenTheGapIsShorterThanAPatchHeader) {
-    DfaFile file = Model(4, 2, {
-                                   Bytes(8, 0),
-                                   {1, 0, 0, 0, 0, 2, 0, 0},  // a gap of 4: two patches
-                                   {1, 0, 0, 0, 2, 0, 0, 0},  // a gap of 3: one patch
-                                   Bytes(8, 0),               // no patches
-                               });
+    DfaFile file = Model(4, 2,
+                         {
+                             Bytes(8, 0),
+                             {1, 0, 0, 0, 0, 2, 0, 0},  // a gap of 4: two patches
+                             {1, 0, 0, 0, 2, 0, 0, 0},  // a gap of 3: one patch
+                             Bytes(8, 0),               // no patches
+                         });
     file.unknown1 = 0xBEEF;
     file.unknown2 = 1;
     file.trailing = {5};
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DfaRefusal, testing::ValuesIn(kRefusals));
 DfaFile Animation(std::uint16_t width, std::uint16_t height, std::size_t frameCount) {
     const std::size_t pixels = std::size_t{width} * height;
     Bytes scene(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) scene[i] = static_cast<std::uint8_t>(i / width < height / 2 ? 20 : 40 + i % 3);
+    for (std::size_t i = 0; i < pixels; ++i)
+        scene[i] = static_cast<std::uint8_t>(i / width < height / 2 ? 20 : 40 + i % 3);
     DfaFile file = Model(width, height, {scene});
     for (std::size_t k = 1; k < frameCount; ++k) {
         Bytes frame = scene;

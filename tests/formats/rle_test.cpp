@@ -25,9 +25,9 @@ struct DecodeCase {
     const char* what;
     Bytes stream;
     std::size_t wanted;
-    Bytes expected;      // when it decodes
-    std::size_t used;    // stream bytes read
-    std::string problem; // when it does not
+    Bytes expected;       // when it decodes
+    std::size_t used;     // stream bytes read
+    std::string problem;  // when it does not
 };
 
 void PrintTo(const DecodeCase& item, std::ostream* out) { *out << item.what; }
@@ -127,7 +127,8 @@ Bytes ShortRuns(std::size_t size) {
 }
 
 TEST(RleRoundTrip, WhatIsEncodedDecodesToItselfUsingEveryByte) {
-    for (const Bytes& data : {Noise(1000, 1), Runs(), ShortRuns(2000), Bytes(5000, 0), Join({Noise(300, 2), Bytes(3, 4)})}) {
+    for (const Bytes& data :
+         {Noise(1000, 1), Runs(), ShortRuns(2000), Bytes(5000, 0), Join({Noise(300, 2), Bytes(3, 4)})}) {
         Bytes stream;
         AppendRle(data, stream);
         Bytes out(data.size());
