@@ -18,9 +18,9 @@ struct Frame {
 };
 
 // The most pixels a decoded animation may hold, all its frames together. A DFA's frames are
-// copies of its first one, so a few bytes per frame can ask for whole screens: 262 KB could
+// copies of its first one, so 4 bytes per frame can ask for a whole frame again: 263 KB could
 // ask for 4 GB. 64 Mi pixels are a thousand 320 x 200 screens, far beyond any of the game's
-// animations and any sheet a paint program opens; a larger one is refused before allocating.
+// animations; a larger one is refused before allocating.
 inline constexpr std::size_t kMaxAnimationPixels = std::size_t{64} << 20;
 
 // How messages name a frame: "frame 0" is the first.
