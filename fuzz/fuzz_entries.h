@@ -27,6 +27,11 @@ void FuzzFontLoad(FuzzInput input);
 // The first two bytes are a wanted size, the rest a type-04 stream (or a type-08 stream).
 void FuzzDecode04(FuzzInput input);
 void FuzzDecode08(FuzzInput input);
+// The first byte chooses a name (headed or one of the headerless six); the rest is a CIF entry.
+void FuzzCif(FuzzInput input);
+// The whole input is a CFA entry (or a DFA entry).
+void FuzzCfa(FuzzInput input);
+void FuzzDfa(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -38,6 +43,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"list", FuzzList},                          {"png_load", FuzzPngLoad},
     {"picture_import", FuzzPictureImport},       {"font_load", FuzzFontLoad},
     {"decode04", FuzzDecode04},                  {"decode08", FuzzDecode08},
+    {"cif", FuzzCif},                            {"cfa", FuzzCfa},
+    {"dfa", FuzzDfa},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.
