@@ -77,19 +77,20 @@ VocParse ParseVoc(std::span<const std::uint8_t> entry) {
             sound.afterEnd.assign(entry.begin() + static_cast<std::ptrdiff_t>(position + 1), entry.end());
             break;
         }
-        std::string where = " at offset " + std::to_string(position);
-        if (entry.size() - position < kBlockHeaderSize) return refuse("the block" + where + " is cut off");
+        std::size_t blockStart = position;
+        auto where = [blockStart] { return " at offset " + std::to_string(blockStart); };
+        if (entry.size() - position < kBlockHeaderSize) return refuse("the block" + where() + " is cut off");
         std::size_t length = entry[position + 1] | entry[position + 2] << 8 | entry[position + 3] << 16;
         position += kBlockHeaderSize;
         if (length > entry.size() - position) {
-            return refuse("the block" + where + " declares " + std::to_string(length) + " bytes, but " +
+            return refuse("the block" + where() + " declares " + std::to_string(length) + " bytes, but " +
                           std::to_string(entry.size() - position) + " follow");
         }
         std::span<const std::uint8_t> payload = entry.subspan(position, length);
         position += length;
         switch (type) {
             case kSoundBlock: {
-                if (length < kSoundPrefix) return refuse("the sound block" + where + " is too short for its rate");
+                if (length < kSoundPrefix) return refuse("the sound block" + where() + " is too short for its rate");
                 if (payload[1] != kEightBitPacking) {
                     return refuse("packing " + std::to_string(payload[1]) + " is not 8-bit samples");
                 }
@@ -103,18 +104,18 @@ VocParse ParseVoc(std::span<const std::uint8_t> entry) {
                 break;
             }
             case kContinuationBlock:
-                if (!haveRate) return refuse("the continuation block" + where + " comes before any sound block");
+                if (!haveRate) return refuse("the continuation block" + where() + " comes before any sound block");
                 sound.samples.insert(sound.samples.end(), payload.begin(), payload.end());
                 break;
             case kRepeatStartBlock:
-                if (length != 2) return refuse("the repeat start" + where + " is not 2 bytes long");
+                if (length != 2) return refuse("the repeat start" + where() + " is not 2 bytes long");
                 if (repeatOpen) return refuse("it holds a repeat inside a repeat");
                 if (sound.repeat) return refuse("it holds more than one repeat");
                 sound.repeat = VocRepeat{sound.samples.size(), 0, ReadU16(payload.data())};
                 repeatOpen = true;
                 break;
             case kRepeatEndBlock:
-                if (length != 0) return refuse("the repeat end" + where + " is not empty");
+                if (length != 0) return refuse("the repeat end" + where() + " is not empty");
                 if (!repeatOpen) return refuse("it holds a repeat end without a repeat start");
                 sound.repeat->end = sound.samples.size();
                 repeatOpen = false;

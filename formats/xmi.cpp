@@ -69,6 +69,7 @@ public:
         }
         std::size_t position = 0;
         Chunk directory = NextChunk(position, entry_.size());
+        if (!IsForm(directory, "FORM", "XDIR")) throw Refusal{"it does not start with FORM XDIR"};
         std::size_t inside = directory.start + kFormTypeSize;
         Chunk info = NextChunk(inside, directory.end);
         if (info.id != "INFO" || info.size() != 2) throw Refusal{"its XDIR form holds no INFO chunk of 2 bytes"};

@@ -27,6 +27,10 @@ void FuzzFontLoad(FuzzInput input);
 // The first two bytes are a wanted size, the rest a type-04 stream (or a type-08 stream).
 void FuzzDecode04(FuzzInput input);
 void FuzzDecode08(FuzzInput input);
+// The whole input is a VOC entry (or an XMI entry, or a standard MIDI file).
+void FuzzVoc(FuzzInput input);
+void FuzzXmi(FuzzInput input);
+void FuzzMidiRead(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -38,6 +42,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"list", FuzzList},                          {"png_load", FuzzPngLoad},
     {"picture_import", FuzzPictureImport},       {"font_load", FuzzFontLoad},
     {"decode04", FuzzDecode04},                  {"decode08", FuzzDecode08},
+    {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
+    {"midi_read", FuzzMidiRead},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

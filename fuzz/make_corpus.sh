@@ -1,7 +1,8 @@
 #!/bin/sh
 # Writes the seed corpora under fuzz/corpus/ from the build's own sample archive (bsagen),
 # what the unpacker makes of it, the sample font, a selection of the PNG test suite, the
-# reference streams of the picture compressions and a few small hand-made inputs. Run from
+# reference streams of the picture compressions, sounds, music and MIDI files made by the
+# programs' own writers (sound_seeds) and a few small hand-made inputs. Run from
 # the repository root: sh fuzz/make_corpus.sh [BUILD]
 set -eu
 build=${1:-build}
@@ -15,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$build/bin/unpackbsa" "$work/"
 printf '\r\n\r\n' | "$work/unpackbsa" >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/bin/fontedit_sample" "$work/sample.fnt"
+cmake --build "$build" --target sound_seeds
+"$build/fuzz/sound_seeds" "$here/corpus"
 
 python3 - "$here/corpus" "$work" "$pngsuite" "$compression" <<'PYTHON'
 import os, shutil, struct, sys

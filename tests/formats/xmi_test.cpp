@@ -176,6 +176,7 @@ TEST(Xmi, RefusesWhatTheModelCannotHoldWithItsReason) {
     const RefusalCase cases[] = {
         {Chunk("MThd", {0, 0, 0, 1, 0, 60}), "it does not start with FORM XDIR"},
         {{'F', 'O', 'R', 'M'}, "it does not start with FORM XDIR"},
+        {{'F', 'O', 'R', 'M', 0x00, 0x00, 0x00, 0x02, 'X', 'D', 'I', 'R', 0x60}, "it does not start with FORM XDIR"},
         {Entry({{Chunk("EVNT", kEnd)}}, 2), "its INFO counts 2 sequences, but it holds 1"},
         {noCatalogue, "it holds no CAT XMID after its XDIR form"},
         {longInfo, "its XDIR form holds no INFO chunk of 2 bytes"},
