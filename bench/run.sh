@@ -52,7 +52,7 @@ bench_workload() {
     game="$work/$kind"
     rm -rf "$game"
     mkdir -p "$game"
-    cp "$bin/unpackbsa" "$bin/repackbsa" "$game/"
+    cp "$bin/unpackbsa" "$bin/repackbsa" "$root/$build/bench/unpackbsa_unproved" "$game/"
     "$gen" "$kind" "$game" "$large_mib"
     size=$(du -m "$game/GLOBAL.BSA" | cut -f1)
 
@@ -60,6 +60,8 @@ bench_workload() {
     (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
     median tar "cd '$game' && tar xf '$work/tree.tar'"
 
+    rm -rf "$game/GLOBAL"
+    median unproved "cd /; printf '\r\n\r\n' | '$game/unpackbsa_unproved'"
     rm -rf "$game/GLOBAL"
     median converted "cd /; printf '\r\n\r\n' | '$game/unpackbsa'"
     (cd "$game" && tar cf "$work/tree.tar" GLOBAL)
@@ -78,6 +80,7 @@ bench_workload() {
     row "unpack raw, again over its tree" raw "$(ratio raw tar) x tar"
     row "tar extracting the raw tree over itself" tar
     row "unpack converted, again over its tree" converted "$(ratio converted raw) x raw unpack, $(ratio converted tar_converted) x tar"
+    row "unpack converted without the proof" unproved "the proof costs $(awk "BEGIN{printf \"%.0f\", ($(seconds converted) - $(seconds unproved)) * 1000}") ms"
     row "tar extracting the converted tree" tar_converted
     row "repack" repack "$(ratio repack cat_sync) x cat + sync"
     row "cat of the repacked files, then sync" cat_sync

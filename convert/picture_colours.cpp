@@ -52,3 +52,28 @@ Palette BuildWorkingPalette(const PngPicture& picture) {
     return palette;
 }
 
+
+std::optional<std::string> PngCannotHold(PictureSize size) {
+    std::uint64_t pixels = std::uint64_t{size.width} * size.height;
+    if (pixels == 0) return "has no pixels that a PNG picture can hold";
+    if (pixels > kMaxPngPixels) {
+        return "has " + std::to_string(pixels) + " pixels, more than a PNG picture here can hold (" +
+               std::to_string(kMaxPngPixels) + ")";
+    }
+    return std::nullopt;
+}
+
+bool IndicesComeBack(std::span<const std::uint8_t> indices, const ColourTable& colours, const Palette& palette) {
+    std::array<bool, 256> comesBack{};
+    comesBack[0] = true;
+    for (int v = 1; v < 256; ++v) {
+        if (RgbOf(colours[v]) != palette[v]) continue;
+        int first = 1;
+        while (palette[first] != palette[v]) ++first;
+        comesBack[v] = first == v;
+    }
+    for (std::uint8_t v : indices) {
+        if (!comesBack[v]) return false;
+    }
+    return true;
+}

@@ -3,7 +3,10 @@
 // the colours of an edited PNG mapped back to indices.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "img.h"
 #include "palette.h"
@@ -23,3 +26,16 @@ Bytes MapPicture(const PngPicture& picture, const Palette& palette);
 // by row, and each colour not yet in the palette takes the next entry until 255 are taken.
 Palette BuildWorkingPalette(const PngPicture& picture);
 
+
+// The extension of the PNG picture an entry becomes.
+inline constexpr std::string_view kPngExtension = ".PNG";
+
+// Why a picture of this size has no PNG form here (no pixels, or more than the PNG layer
+// takes), or nothing when it has one.
+std::optional<std::string> PngCannotHold(PictureSize size);
+
+// Whether every index of a picture shown in colours comes back as itself when the picture is
+// mapped to palette: each used index's colour is the palette's colour at that index, and no
+// earlier index from 1 on holds it (index 0 is transparent and comes back as 0). Then mapping
+// the picture's PNG gives back exactly its indices, and need not be run to know it.
+bool IndicesComeBack(std::span<const std::uint8_t> indices, const ColourTable& colours, const Palette& palette);

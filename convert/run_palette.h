@@ -1,12 +1,19 @@
 #pragma once
-// The palette of every picture without its own, chosen once per run.
+// The palettes of a run, chosen once at its start from the game folder.
 
 #include "console.h"
 #include "palette.h"
 #include "work_tree.h"
 
+struct RunPalettes {
+    Palette main;       // pictures without their own palette
+    Palette portraits;  // portraits and equipment: the main palette unless CHARSHT.COL is there
+};
+
 // The game's PAL.COL when the game folder holds a valid one (said in one line), else the
 // BuiltInPalette: silently when there is no PAL.COL, with a warning that says why when there is
 // one that is not valid. With warnRepeats, a game palette that repeats colours gets a warning.
-// A PAL.COL that cannot be read at all ends the run like any file that cannot be opened.
-Palette ChooseRunPalette(ConsoleDialogue& dialogue, const WorkTree& tree, bool warnRepeats);
+// Then the same for CHARSHT.COL, the palette of portraits and equipment, which falls back to
+// the main palette. A palette file that cannot be read at all ends the run like any file that
+// cannot be opened.
+RunPalettes ChooseRunPalettes(ConsoleDialogue& dialogue, const WorkTree& tree, bool warnRepeats);

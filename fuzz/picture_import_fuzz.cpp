@@ -6,7 +6,9 @@
 #include "failure.h"
 #include "fuzz_entries.h"
 #include "picture_colours.h"
-#include "picture_import.h"
+#include "registry.h"
+#include "round_trip.h"
+#include "tree_files.h"
 #include "scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -41,11 +43,12 @@ void FuzzPictureImport(FuzzInput input) {
 
     try {
         ArchiveBuilder archive(tree.Archive(), 1);
-        PictureImporter importer(BuiltInPalette);
-        std::string masterLine = type + "\\PIC.PNG";
-        FuzzCheck(IsPictureLine(masterLine, TypeCodeOf(type)), "a PNG line is a picture");
-        PreparedPicture prepared = PreparePicture(tree, masterLine, TypeCodeOf(type), BuiltInPalette);
-        archive.Add("PIC." + type, importer.Finish(prepared));
+        const Converter& converter = *ConverterFor(type);
+        FuzzCheck(converter.Claims("PIC.PNG"), "a PNG line is claimed by its converter");
+        PreparedLine prepared = PrepareLine(converter, DirectoryFiles(tree, type), "PIC.PNG", ConversionContext(BuiltInPalette));
+        std::unique_ptr<ImportState> state = converter.NewImportState();
+        std::vector<std::string> notes;
+        archive.Add("PIC." + type, FinishLine(prepared, state.get(), notes));
     } catch (const Failure&) {
         // A picture the repacker refuses with a message: an expected outcome.
     }

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "failure.h"
-#include "scramble.h"
 
 namespace {
 
@@ -30,12 +29,11 @@ void ArchiveBuilder::Add(const std::string& name, const Bytes& data) {
     file_.out().Write(data);
 }
 
-void ArchiveBuilder::AddFile(const std::string& name, const std::string& path, bool scramble) {
+void ArchiveBuilder::AddFile(const std::string& name, const std::string& path, const PieceTransform& transform) {
     InputFile in(path);
     std::uint32_t size = EntrySize(in.Size(), path);
     // A file that shrinks while it is read ends its entry where it ends.
-    std::uint64_t copied = CopyBytes(in, 0, size, file_.out(),
-                                     scramble ? PieceTransform(Scramble) : PieceTransform());
+    std::uint64_t copied = CopyBytes(in, 0, size, file_.out(), transform);
     entries_.push_back({name, static_cast<std::uint32_t>(copied)});
 }
 

@@ -1,5 +1,7 @@
 #include "repack_run.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,18 +11,20 @@
 #include "files.h"
 #include "lookahead.h"
 #include "master_list.h"
-#include "picture_import.h"
+#include "registry.h"
+#include "round_trip.h"
 #include "run_palette.h"
+#include "tree_files.h"
 #include "type_names.h"
 
 namespace {
 
-// Pictures are read, decoded and mapped on the pool, ahead of the entry being appended: at
+// Claimed lines are read, decoded and made on the pool, ahead of the entry being appended: at
 // most this many wait in memory at any time. A screen compressed as type 08 takes several
 // times as long as the small pictures around it; while it is made, the other threads go on
 // with the pictures after it only as far as the window reaches. On the benchmark's mix a
 // repack took 152 to 150 ms with 64 against 159 to 166 ms with 8 (runs taking turns).
-constexpr LookaheadWindow kPictureWindow = {64, ~std::uint64_t{0}};
+constexpr LookaheadWindow kConversionWindow = {64, ~std::uint64_t{0}};
 
 // The first repack keeps the archive it replaces, so an edit that still packs but went wrong (a
 // deleted list line, a spoilt picture) never costs the original. A kept archive is never
@@ -31,11 +35,25 @@ bool KeepPreviousArchive(const WorkTree& tree) {
     return true;
 }
 
+// A master line's converter and the line of its list. Every master line starts with one of
+// the eleven type names, each of which has a converter.
+struct MasterLinePlace {
+    std::string_view typeName;
+    std::string_view listLine;
+    const Converter& converter;
+
+    explicit MasterLinePlace(const std::string& masterLine)
+        : typeName(MasterLineType(masterLine)),
+          listLine(std::string_view(masterLine).substr(typeName.size() + 1)),
+          converter(*ConverterFor(typeName)) {}
+};
+
 }  // namespace
 
 void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     dialogue.Banner("Zerin RePacker 0.1e", "May 27, 2013");
-    const Palette runPalette = ChooseRunPalette(dialogue, tree, false);
+    const RunPalettes palettes = ChooseRunPalettes(dialogue, tree, false);
+    const ConversionContext context(palettes.main, palettes.portraits);
     dialogue.Prompt({"Press [Enter] to start repacking."});
 
     MasterList collected = CollectMasterLines(dialogue, tree);
@@ -56,29 +74,32 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
 
     ArchiveBuilder archive(tree.Archive(), static_cast<std::uint16_t>(master.size()));
     WorkerPool pool;
-    using Preparation = Lookahead<PreparedPicture>;
-    Preparation pictures(pool, master.size(), [&](std::size_t k) -> std::optional<Preparation::Job> {
-        const std::string& line = master[k];
-        TypeCode code = TypeCodeOf(MasterLineType(line));
-        if (!IsPictureLine(line, code)) return std::nullopt;
-        return Preparation::Job{[&tree, &line, code, &runPalette] { return PreparePicture(tree, line, code, runPalette); },
-                                0};
-    }, kPictureWindow);
+    using Preparations = Lookahead<PreparedLine>;
+    Preparations prepared(pool, master.size(), [&](std::size_t k) -> std::optional<Preparations::Job> {
+        MasterLinePlace place(master[k]);
+        if (!place.converter.Claims(place.listLine)) return std::nullopt;
+        return Preparations::Job{[place, &tree, &context] {
+                                     return PrepareLine(place.converter, DirectoryFiles(tree, place.typeName),
+                                                        place.listLine, context);
+                                 },
+                                 0};
+    }, kConversionWindow);
 
-    PictureImporter importer(runPalette);
+    // The state each converter keeps over the run, made when its first line is finished.
+    std::map<const Converter*, std::unique_ptr<ImportState>> states;
     for (std::size_t current = 0; current < master.size(); ++current) {
-        std::optional<PreparedPicture> picture = pictures.Take(current);
-        const std::string& line = master[current];
-        std::string name = ArchiveNameOf(line);
-        if (picture) {
-            Bytes entry = importer.Finish(*picture);
-            if (!picture->problem.empty()) {
-                dialogue.WriteLine("WARNING: the picture " + picture->path + " cannot be stored compressed (" +
-                                   picture->problem + "); it is stored uncompressed.");
-            }
+        std::optional<PreparedLine> line = prepared.Take(current);
+        MasterLinePlace place(master[current]);
+        std::string name = ArchiveNameOf(master[current]);
+        if (line) {
+            auto [state, added] = states.try_emplace(&place.converter);
+            if (added) state->second = place.converter.NewImportState();
+            std::vector<std::string> notes;
+            Bytes entry = FinishLine(*line, state->second.get(), notes);
+            for (const std::string& note : notes) dialogue.WriteLine(note);
             archive.Add(name, entry);
         } else {
-            archive.AddFile(name, tree.MasterLineFile(line), TypeCodeOf(MasterLineType(line)) == kInf);
+            archive.AddFile(name, tree.MasterLineFile(master[current]), place.converter.StreamTransform());
         }
         dialogue.ProgressAfter(current, master.size(), " Files imported");
     }

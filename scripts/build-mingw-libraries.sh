@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds static libraries for the Windows target and installs them under DEPS/prefix for the
-# cross-build to find: libpng, against the MinGW-w64 zlib of Debian's libz-mingw-w64-dev, and
-# libdeflate. The sources are Debian's own source packages, fetched by apt-get source through a
-# private source list and lists folder under DEPS: the system's apt configuration stays as it
-# is (an update with source entries alone would drop its binary package lists).
+# cross-build to find: libpng, against the MinGW-w64 zlib of Debian's libz-mingw-w64-dev;
+# libdeflate; libsndfile, without the codec libraries (FLAC, Ogg, Vorbis, Opus, MPEG) that
+# WAV files do not need; and libsamplerate. The sources are Debian's own source packages,
+# fetched by apt-get source through a private source list and lists folder under DEPS: the
+# system's apt configuration stays as it is (an update with source entries alone would drop
+# its binary package lists).
 # Usage: build-mingw-libraries.sh DEPS TOOLCHAIN-FILE. A library already in DEPS/prefix is
 # not built again.
 set -eu
@@ -15,7 +17,9 @@ prefix="$deps/prefix"
 
 have_png() { [ -f "$prefix/lib/libpng16.a" ] && [ -f "$prefix/include/png.h" ]; }
 have_deflate() { [ -f "$prefix/lib/libdeflate.a" ] && [ -f "$prefix/include/libdeflate.h" ]; }
-have_png && have_deflate && exit 0
+have_sndfile() { [ -f "$prefix/lib/libsndfile.a" ] && [ -f "$prefix/include/sndfile.h" ]; }
+have_samplerate() { [ -f "$prefix/lib/libsamplerate.a" ] && [ -f "$prefix/include/samplerate.h" ]; }
+have_png && have_deflate && have_sndfile && have_samplerate && exit 0
 
 # Source entries for the same archive and suites as the system's binary entries.
 apt_dir="$deps/apt"
@@ -60,4 +64,23 @@ if ! have_deflate; then
     mkdir -p "$prefix/lib" "$prefix/include"
     cp "$source_dir/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
     cp "$source_dir/libdeflate.h" "$prefix/include/"
+fi
+
+if ! have_sndfile; then
+    source_dir=$(fetch libsndfile)
+    cmake -S "$source_dir" -B "$deps/libsndfile-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
+        -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF >/dev/null
+    cmake --build "$deps/libsndfile-build" -j 2 >/dev/null
+    cmake --install "$deps/libsndfile-build" >/dev/null
+fi
+
+if ! have_samplerate; then
+    source_dir=$(fetch libsamplerate)
+    cmake -S "$source_dir" -B "$deps/libsamplerate-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF >/dev/null
+    cmake --build "$deps/libsamplerate-build" -j 2 >/dev/null
+    cmake --install "$deps/libsamplerate-build" >/dev/null
 fi

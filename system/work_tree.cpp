@@ -22,6 +22,8 @@ std::string WorkTree::KeptArchive() const { return Join(base_, "GLOBAL.BSA.ORIG"
 
 std::string WorkTree::GamePaletteFile() const { return Join(base_, "PAL.COL"); }
 
+std::string WorkTree::PortraitPaletteFile() const { return Join(base_, "CHARSHT.COL"); }
+
 std::string WorkTree::Root() const { return Join(base_, "GLOBAL"); }
 
 std::string WorkTree::TypeDirectory(std::string_view typeName) const {

@@ -12,10 +12,10 @@ class WorkTree {
 public:
     explicit WorkTree(std::string baseDirectory) : base_(std::move(baseDirectory)) {}
 
-    const std::string& base() const { return base_; }
     std::string Archive() const;                                // <base>/GLOBAL.BSA
     std::string KeptArchive() const;                            // <base>/GLOBAL.BSA.ORIG
     std::string GamePaletteFile() const;                        // <base>/PAL.COL
+    std::string PortraitPaletteFile() const;                    // <base>/CHARSHT.COL
     std::string Root() const;                                   // <base>/GLOBAL
     // <base>/GLOBAL/<type>; an empty type name means the root itself.
     std::string TypeDirectory(std::string_view typeName) const;

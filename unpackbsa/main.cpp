@@ -3,5 +3,6 @@
 #include "unpack_run.h"
 
 int main(int argc, char** argv) {
-    return ConsoleMain(argc, argv, {"unpackbsa", kUnpackbsaHelp}, RunUnpacker);
+    return ConsoleMain(argc, argv, {"unpackbsa", kUnpackbsaHelp},
+                       [](ConsoleDialogue& dialogue, const WorkTree& tree) { RunUnpacker(dialogue, tree); });
 }

@@ -49,13 +49,32 @@ TEST(PictureExport, EveryImgLayoutAndSetHeight) {
     game.Write("GLOBAL.BSA", archive);
     RunResult run = game.Run("unpackbsa", "\r\n\r\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kUnpackStart + Progress(10, " Files extracted") + kClosing);
+    // Entries carried as stored say why. Five pictures do not come back from their PNG alone:
+    // SQ and CITY use the built-in palette's second and third whites (113, 114), H asks for a
+    // palette of its own that it does not have, TOWN and S show bytes of the entry after them.
+    // Each keeps its own bytes.
+    EXPECT_EQ(run.out, kUnpackStart + " 1/10 Files extracted\r\n 2/10 Files extracted\r\n 3/10 Files extracted\r\n" +
+                           " 4/10 Files extracted\r\n" +
+                           "WARNING: the IMG entry ODD.IMG of 20 bytes has none of the picture layouts; it is "
+                           "extracted as stored.\r\n"
+                           " 5/10 Files extracted\r\n"
+                           "WARNING: the picture Z.IMG has no pixels that a PNG picture can hold; it is extracted "
+                           "as stored.\r\n"
+                           " 6/10 Files extracted\r\n 7/10 Files extracted\r\n"
+                           "WARNING: the tile strip T.SET of 62 bytes is shorter than one row of 64 pixels; it is "
+                           "extracted as stored.\r\n"
+                           " 8/10 Files extracted\r\n 9/10 Files extracted\r\n10/10 Files extracted\r\n"
+                           "5 entries cannot be made again exactly from their files; their own bytes are kept until "
+                           "their files are edited.\r\n" +
+                           kClosing);
     EXPECT_EQ(game.Files(),
-              (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/IMG/CITY.PNG", "GLOBAL/IMG/Files.txt", "GLOBAL/IMG/H.MET",
-                                        "GLOBAL/IMG/H.PNG", "GLOBAL/IMG/ODD.IMG", "GLOBAL/IMG/P.MET", "GLOBAL/IMG/P.PAL",
-                                        "GLOBAL/IMG/P.PNG", "GLOBAL/IMG/SQ.PNG", "GLOBAL/IMG/TOWN.PNG",
-                                        "GLOBAL/IMG/Z.IMG", "GLOBAL/SET/Files.txt", "GLOBAL/SET/S.PNG",
-                                        "GLOBAL/SET/T.SET", "GLOBAL/VOC/AFTER.VOC", "GLOBAL/VOC/Files.txt"}));
+              (std::vector<std::string>{
+                  "GLOBAL.BSA", "GLOBAL/IMG/CITY.KEEP", "GLOBAL/IMG/CITY.PNG", "GLOBAL/IMG/Files.txt",
+                  "GLOBAL/IMG/H.KEEP", "GLOBAL/IMG/H.MET", "GLOBAL/IMG/H.PNG", "GLOBAL/IMG/ODD.IMG", "GLOBAL/IMG/P.MET",
+                  "GLOBAL/IMG/P.PAL", "GLOBAL/IMG/P.PNG", "GLOBAL/IMG/SQ.KEEP", "GLOBAL/IMG/SQ.PNG",
+                  "GLOBAL/IMG/TOWN.KEEP", "GLOBAL/IMG/TOWN.PNG", "GLOBAL/IMG/Z.IMG", "GLOBAL/SET/Files.txt",
+                  "GLOBAL/SET/S.KEEP", "GLOBAL/SET/S.PNG", "GLOBAL/SET/T.SET", "GLOBAL/VOC/AFTER.VOC",
+                  "GLOBAL/VOC/Files.txt"}));
     EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "SQ.PNG\r\nCITY.PNG\r\nH.PNG\r\nP.PNG\r\nODD.IMG\r\nZ.IMG\r\nTOWN.PNG\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/SET/Files.txt"), "S.PNG\r\nT.SET\r\n");
 
@@ -117,7 +136,11 @@ TEST(PictureExport, PicturesCutShortByTheEndOfTheArchive) {
     RunResult run = game.Run("unpackbsa", "\r\n");
     EXPECT_EQ(run.out, kUnpackStart +
                            "WARNING: GLOBAL.BSA is 238 bytes shorter than its directory says; 2 entries are cut short.\r\n" +
-                           Progress(3, " Files extracted") + kClosing);
+                           Progress(3, " Files extracted") +
+                           // S uses index 113, and CITY's picture is longer than the bytes it had.
+                           "2 entries cannot be made again exactly from their files; their own bytes are kept until "
+                           "their files are edited.\r\n" +
+                           kClosing);
     EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "H.IMG\r\nCITY.PNG\r\n");
     EXPECT_EQ(game.Read("GLOBAL/IMG/H.IMG"), Slice(archive, 130, archive.size() - 130));
     EXPECT_FALSE(game.Exists("GLOBAL/IMG/H.MET"));

@@ -7,6 +7,7 @@
 #include "dialogue_text.h"
 #include "game_directory.h"
 #include "picture_e2e.h"
+#include "picture_colours.h"
 #include "png_maker.h"
 
 namespace {
@@ -133,9 +134,10 @@ TEST(GamePalette, AnInvalidFileIsNamedAndTheBuiltInPaletteUsed) {
     }
 }
 
-// A palette that repeats a colour shows both indices alike; the later ones come back as the
-// first, and the unpacker says how many indices that touches.
-TEST(GamePalette, RepeatedColoursWarnAndComeBackAsTheFirstIndex) {
+// A palette that repeats a colour shows both indices alike, and the unpacker says how many
+// indices that touches. An untouched picture still comes back byte for byte; once edited, the
+// later indices of a colour come back as the first.
+TEST(GamePalette, RepeatedColoursWarnAndComeBackAsTheFirstIndexOnceEdited) {
     Palette palette = TestPalette();
     palette[9] = palette[200] = palette[3];
     palette[31] = palette[30];
@@ -149,9 +151,17 @@ TEST(GamePalette, RepeatedColoursWarnAndComeBackAsTheFirstIndex) {
     EXPECT_EQ(run.out, kUnpackBanner + kUsing +
                            "WARNING: PAL.COL repeats colours at 3 indices; pixels of those indices come back as "
                            "the first index of their colour.\r\n" +
-                           kUnpackPrompt + Progress(1, " Files extracted") + kClosing);
+                           kUnpackPrompt + Progress(1, " Files extracted") +
+                           "1 entry cannot be made again exactly from its files; its own bytes are kept until its "
+                           "file is edited.\r\n" + kClosing);
+    ASSERT_EQ(game.Run("repackbsa").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"S.SET", row}}));
+
+    Bytes edited = row;
+    edited[63] = 5;
+    game.Write("GLOBAL/SET/S.PNG", EncodePicture(edited, {64, 1}, PaletteColours(palette)));
     ASSERT_EQ(game.Run("repackbsa").status, 0);
     const Bytes comeBack = {3, 3, 3, 30, 30, 0, 5};
-    std::copy(comeBack.begin(), comeBack.end(), row.begin());
-    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"S.SET", row}}));
+    std::copy(comeBack.begin(), comeBack.end(), edited.begin());
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"S.SET", edited}}));
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "archive.h"
+#include "compression04.h"
+#include "dialogue_text.h"
 #include "game_directory.h"
+#include "picture_colours.h"
 #include "png_file.h"
 
 namespace {
@@ -67,16 +70,22 @@ TEST(PictureRoundTrip, PicturesComeBackByteForByte) {
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
 }
 
-// A headed entry without own palette whose flags ask for one comes back with a palette built
-// from its picture, 768 bytes longer.
-TEST(PictureRoundTrip, FlagsAskingForAPaletteAddOne) {
+// A headed entry without own palette whose flags ask for one comes back as it was while its
+// picture is untouched; once the picture is edited, it comes back with a palette built from it,
+// 768 bytes longer.
+TEST(PictureRoundTrip, FlagsAskingForAPaletteAddOneOnceEdited) {
+    const Bytes original = MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{15, 0, 1}})}});
     GameDirectory game;
-    game.Write("GLOBAL.BSA", MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{15, 0, 1}})}}));
+    game.Write("GLOBAL.BSA", original);
     ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), original);
+
+    game.Write("GLOBAL/IMG/P.PNG", EncodePicture(Bytes{15, 0, 2}, {3, 1}, PaletteColours(BuiltInPalette)));
     ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
     Bytes palette(768, 0);
     palette[3] = palette[4] = palette[5] = 63;  // white, the first colour met, at entry 1
-    palette[8] = 42;                            // (0, 0, 170) at entry 2
+    palette[7] = 42;                            // (0, 170, 0) at entry 2
     EXPECT_EQ(game.Read("GLOBAL.BSA"),
               MakeArchive({{"P.IMG", Concat({Header(1, 2, 3, 1, 0x100), Bytes{1, 0, 2}, palette})}}));
 }
@@ -90,4 +99,86 @@ TEST(PictureRoundTrip, TallSetKeepsEveryRow) {
     EXPECT_EQ(PngPicture::Load((game.path() / "GLOBAL/SET/TALL.PNG").string()).height(), 65537u);
     ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
+}
+
+// Entries that their files alone do not make again come back byte for byte while untouched:
+// strips and pictures that use the built-in palette's repeated whites (113, 114), a strip of
+// 62 bytes carried as stored, a fixed-size picture longer than its picture, and a compressed
+// picture whose stream another encoder wrote (literals only, where ours finds the repeats).
+// Once a picture is edited, it is made from its PNG, and compressed by our encoder.
+TEST(PictureRoundTrip, UntouchedEntriesComeBackWhateverMadeThem) {
+    Bytes whites = BuiltInIndices(64 * 2, 3);
+    whites[0] = 113;
+    whites[1] = 114;
+    const Bytes repeats(200, 7);
+    Bytes literals;  // type 04: a flag byte announcing eight literals, then the eight bytes
+    for (std::size_t at = 0; at < repeats.size(); at += 8) {
+        literals.push_back(0xFF);
+        literals.insert(literals.end(), repeats.begin() + static_cast<std::ptrdiff_t>(at),
+                        repeats.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    }
+    Bytes compressedHeader = Header(3, 4, 10, 20, 0x04);
+    compressedHeader[10] = static_cast<std::uint8_t>(literals.size());
+    compressedHeader[11] = static_cast<std::uint8_t>(literals.size() >> 8);
+    const std::vector<std::pair<std::string, Bytes>> entries = {  // in the order the repacker sorts them
+        {"CITY.IMG", BuiltInIndices(300, 2)},
+        {"L.IMG", Concat({compressedHeader, literals})},
+        {"T.SET", BuiltInIndices(62, 5)},
+        {"W.SET", whites},
+    };
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(entries));
+    RunResult unpack = game.Run("unpackbsa", "\r\n");
+    EXPECT_EQ(unpack.out, kUnpackStart + "1/4 Files extracted\r\n2/4 Files extracted\r\n" +
+                              "WARNING: the tile strip T.SET of 62 bytes is shorter than one row of 64 pixels; it is "
+                              "extracted as stored.\r\n" +
+                              "3/4 Files extracted\r\n4/4 Files extracted\r\n" +
+                              "3 entries cannot be made again exactly from their files; their own bytes are kept "
+                              "until their files are edited.\r\n" + kClosing);
+    EXPECT_EQ(game.ReadText("GLOBAL/SET/Files.txt"), "T.SET\r\nW.PNG\r\n");
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
+
+    // Optimisers and paint programs re-save a PNG in another form: the same pixels are no edit.
+    const ColourTable colours = PaletteColours(BuiltInPalette);
+    game.Write("GLOBAL/SET/W.PNG", EncodePicture(whites, {64, 2}, colours));
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive(entries));
+
+    // Edited: the whites come back as the first white, 15, and the picture is compressed anew.
+    Bytes editedWhites = whites;
+    editedWhites[127] = 1;
+    game.Write("GLOBAL/SET/W.PNG", EncodePicture(editedWhites, {64, 2}, colours));
+    Bytes editedRepeats = repeats;
+    editedRepeats[0] = 1;
+    game.Write("GLOBAL/IMG/L.PNG", EncodePicture(editedRepeats, {10, 20}, colours));
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    editedWhites[0] = editedWhites[1] = 15;
+    Bytes reencoded = EncodeType04(editedRepeats);
+    Bytes reencodedHeader = Header(3, 4, 10, 20, 0x04);
+    reencodedHeader[10] = static_cast<std::uint8_t>(reencoded.size());
+    reencodedHeader[11] = static_cast<std::uint8_t>(reencoded.size() >> 8);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({entries[0],
+                                                    {"L.IMG", Concat({reencodedHeader, reencoded})},
+                                                    entries[2],
+                                                    {"W.SET", editedWhites}}));
+}
+
+// An unpack over an older tree removes a keep file its entry no longer needs: kept bytes of an
+// earlier archive would otherwise stand in for the new entry whenever its picture matched.
+TEST(PictureRoundTrip, UnpackingAgainDropsKeepFilesNoLongerNeeded) {
+    Bytes whites = BuiltInIndices(64, 3);
+    whites[0] = 113;
+    Bytes plain = whites;
+    plain[0] = 15;
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({{"W.SET", whites}}));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    ASSERT_TRUE(game.Exists("GLOBAL/SET/W.KEEP"));
+
+    game.Write("GLOBAL.BSA", MakeArchive({{"W.SET", plain}}));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+    EXPECT_FALSE(game.Exists("GLOBAL/SET/W.KEEP"));
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"W.SET", plain}}));
 }

@@ -35,8 +35,10 @@ TEST(Unpack, ConvertedModeWritesFilesListsAndProgress) {
     RunResult run = game.Run("unpackbsa", "\r\n\r\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kUnpackStart +
-                           "1/4 Files extracted\r\n2/4 Files extracted\r\n3/4 Files extracted\r\n"
-                           "4/4 Files extracted\r\n" + kClosing);
+                           "1/4 Files extracted\r\n2/4 Files extracted\r\n"
+                           "WARNING: the IMG entry E.IMG of 5 bytes has none of the picture layouts; it is extracted "
+                           "as stored.\r\n"
+                           "3/4 Files extracted\r\n4/4 Files extracted\r\n" + kClosing);
     EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/IMG/E.IMG", "GLOBAL/IMG/Files.txt",
                                                       "GLOBAL/INF/A.INF", "GLOBAL/INF/Files.txt", "GLOBAL/MIF/Files.txt",
                                                       "GLOBAL/MIF/M.mif", "GLOBAL/VOC/B.VOC", "GLOBAL/VOC/Files.txt"}));

@@ -1,0 +1,9 @@
+#pragma once
+// Each converter, as the registry finds it.
+
+#include "converter.h"
+
+const Converter& StoredEntries();     // carried byte for byte
+const Converter& InfConverter();      // scrambled text, written in clear
+const Converter& SetConverter();      // 64-pixel-wide tile strips as PNG pictures
+const Converter& ImgConverter();      // pictures as PNG, with their side files

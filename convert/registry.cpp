@@ -1,0 +1,24 @@
+#include "registry.h"
+
+#include "converters.h"
+#include "type_names.h"
+
+const Converter* ConverterFor(std::string_view typeName) {
+    switch (TypeCodeOf(typeName)) {
+        case kMif: return &StoredEntries();
+        case kVoc: return &StoredEntries();
+        case kXmi: return &StoredEntries();
+        case kXfm: return &StoredEntries();
+        case kCfa: return &StoredEntries();
+        case kDfa: return &StoredEntries();
+        case kCif: return &StoredEntries();
+        case kRmd: return &StoredEntries();
+        case kInf: return &InfConverter();
+        case kSet: return &SetConverter();
+        case kImg: return &ImgConverter();
+        case kUnknownType: return nullptr;
+    }
+    return nullptr;
+}
+
+const Converter& StoredConverter() { return StoredEntries(); }

@@ -1,0 +1,136 @@
+#include "side_file.h"
+
+#include <cstdio>
+
+#include "failure.h"
+
+namespace {
+
+void Append(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+std::string_view Trimmed(std::string_view text) {
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Hex(std::uint64_t number, int digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits, static_cast<unsigned long long>(number));
+    return buffer;
+}
+
+// A whole number in decimal or after "0x" in hexadecimal, no sign, no other characters; or
+// nothing when the text is not one or it is beyond max.
+std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t max) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                         : -1;
+        if (digit < 0) return std::nullopt;
+        if (value > (max - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base)) return std::nullopt;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    }
+    return value;
+}
+
+}  // namespace
+
+void SideFileWriter::Comment(std::string_view text) {
+    Append(bytes_, "; ");
+    Append(bytes_, text);
+    Append(bytes_, "\r\n");
+}
+
+void SideFileWriter::Put(std::string_view key, std::string_view value) {
+    Append(bytes_, key);
+    Append(bytes_, ": ");
+    Append(bytes_, value);
+    Append(bytes_, "\r\n");
+}
+
+void SideFileWriter::PutHex(std::string_view key, std::uint64_t number, int digits) { Put(key, Hex(number, digits)); }
+
+void SideFileWriter::PutBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        if (!text.empty()) text += ' ';
+        text += digits;
+    }
+    Put(key, text.empty() ? "none" : text);
+}
+
+SideFile::SideFile(std::span<const std::uint8_t> bytes, std::string path) : path_(std::move(path)) {
+    std::string text(bytes.begin(), bytes.end());
+    std::size_t lineNumber = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line = Trimmed(std::string_view(text).substr(at, end - at));
+        ++lineNumber;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (line.empty() || line.front() == ';') continue;
+        std::size_t colon = line.find(':');
+        std::string key(Trimmed(line.substr(0, colon == std::string_view::npos ? 0 : colon)));
+        if (colon == std::string_view::npos || key.empty()) {
+            throw InputError("The side file " + path_ + ", line " + std::to_string(lineNumber) +
+                             ": a line must be \"key: value\" or a comment starting with \";\"");
+        }
+        if (!items_.emplace(key, Item{std::string(Trimmed(line.substr(colon + 1))), lineNumber}).second) {
+            throw InputError("The side file " + path_ + ", line " + std::to_string(lineNumber) + " (" + key +
+                             "): the key is given twice");
+        }
+        order_.push_back(key);
+    }
+}
+
+const std::string& SideFile::Text(std::string_view key) const {
+    auto found = items_.find(key);
+    if (found == items_.end()) Fail("it has no line \"" + std::string(key) + ": ...\"");
+    return found->second.value;
+}
+
+std::uint64_t SideFile::Number(std::string_view key, std::uint64_t max) const {
+    std::optional<std::uint64_t> number = ParseNumber(Text(key), max);
+    if (!number) Fail(key, "\"" + Text(key) + "\" is not a whole number from 0 to " + std::to_string(max));
+    return *number;
+}
+
+Bytes SideFile::HexBytes(std::string_view key) const {
+    const std::string& text = Text(key);
+    Bytes bytes;
+    if (text == "none") return bytes;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view word = std::string_view(text).substr(at, end - at);
+        std::optional<std::uint64_t> value = word.size() == 2 ? ParseNumber("0x" + std::string(word), 255) : std::nullopt;
+        if (!value) Fail(key, "\"" + std::string(word) + "\" is not a byte of two hexadecimal digits");
+        bytes.push_back(static_cast<std::uint8_t>(*value));
+        at = text.find_first_not_of(' ', end);
+        if (at == std::string::npos) break;
+    }
+    return bytes;
+}
+
+std::vector<std::string> SideFile::Keys() const { return order_; }
+
+void SideFile::Fail(std::string_view key, const std::string& reason) const {
+    auto found = items_.find(key);
+    std::string where = found == items_.end() ? "" : ", line " + std::to_string(found->second.line);
+    throw InputError("The side file " + path_ + where + " (" + std::string(key) + "): " + reason);
+}
+
+void SideFile::Fail(const std::string& reason) const { throw InputError("The side file " + path_ + ": " + reason); }

@@ -1,0 +1,64 @@
+#pragma once
+// Side files: plain text beside a converted entry's file, holding what that file cannot (an
+// animation's frame positions, a sound's rate, a song's chunks), for a modder to read and, where
+// it makes sense, to edit. Never listed.
+//
+// One item per line, "key: value"; a key may hold spaces ("frame 3"), the value is the rest of
+// the line with the spaces around it dropped. Lines starting with ";" are comments; empty lines
+// count for nothing. Written with CR LF line ends, read with CR LF, CR or LF.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bytes.h"
+
+class SideFileWriter {
+public:
+    void Comment(std::string_view text);
+    void Put(std::string_view key, std::string_view value);
+    void Put(std::string_view key, std::uint64_t number) { Put(key, std::to_string(number)); }
+    // "0x" and upper-case hexadecimal digits, at least digits of them.
+    void PutHex(std::string_view key, std::uint64_t number, int digits);
+    // Bytes as two hexadecimal digits each, separated by spaces; "none" for no bytes.
+    void PutBytes(std::string_view key, std::span<const std::uint8_t> bytes);
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+class SideFile {
+public:
+    // Reads a side file; path names it in messages. A line that is neither a comment nor
+    // "key: value", or a key given twice, is an error naming the file and the line.
+    SideFile(std::span<const std::uint8_t> bytes, std::string path);
+
+    bool Has(std::string_view key) const { return items_.count(key) != 0; }
+    // The value of key; a missing key is an error naming the file.
+    const std::string& Text(std::string_view key) const;
+    // A number given in decimal or, after "0x", in hexadecimal, at most max.
+    std::uint64_t Number(std::string_view key, std::uint64_t max) const;
+    // Bytes given as PutBytes writes them.
+    Bytes HexBytes(std::string_view key) const;
+    // The keys, in the order of the file.
+    std::vector<std::string> Keys() const;
+
+    // An error about the item of key: "The side file <path>, line <n> (<key>): <reason>".
+    [[noreturn]] void Fail(std::string_view key, const std::string& reason) const;
+    // An error about the file as a whole.
+    [[noreturn]] void Fail(const std::string& reason) const;
+
+private:
+    struct Item {
+        std::string value;
+        std::size_t line = 0;
+    };
+    std::string path_;
+    std::map<std::string, Item, std::less<>> items_;
+    std::vector<std::string> order_;
+};

@@ -1,0 +1,253 @@
+// Every converter against the same promises, over a table of entries of each type:
+//   - a converted entry's list line is claimed back, and an entry carried as stored is not;
+//   - the archive name of TYPE\line is the entry's own name;
+//   - what the unpacker exports comes back as the entry, byte for byte, the way the repacker
+//     makes it: from the files alone where they make it again, else through the keep file.
+
+#include <gtest/gtest.h>
+
+#include "compression04.h"
+#include "compression08.h"
+#include "failure.h"
+#include "picture_colours.h"
+#include "registry.h"
+#include "round_trip.h"
+#include "tree_files.h"
+#include "type_names.h"
+
+namespace {
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Header(std::uint16_t width, std::uint16_t height, std::uint16_t flags, std::uint16_t length) {
+    return {0x34, 0x12, 0x78, 0x56, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+            static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(flags),
+            static_cast<std::uint8_t>(flags >> 8), static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+}
+
+// Indices whose colours the built-in palette holds once each (it repeats white at 113 and 114).
+Bytes Indices(std::size_t count, std::uint8_t seed) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t v = static_cast<std::uint8_t>(seed + i * 5 % 97);
+        bytes[i] = v == 113 || v == 114 ? 112 : v;
+    }
+    return bytes;
+}
+
+// A type-04 stream of literals only: it decodes to the same pixels as ours, but our encoder
+// would find the repeats and write it shorter.
+Bytes LiteralsOnly04(const Bytes& data) {
+    Bytes stream;
+    for (std::size_t at = 0; at < data.size(); at += 8) {
+        std::size_t count = std::min<std::size_t>(8, data.size() - at);
+        stream.push_back(static_cast<std::uint8_t>((1u << count) - 1));
+        stream.insert(stream.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                      data.begin() + static_cast<std::ptrdiff_t>(at + count));
+    }
+    return stream;
+}
+
+Bytes Compressed04(std::uint16_t width, std::uint16_t height, const Bytes& stream, const Bytes& tail = {}) {
+    return Join({Header(width, height, 0x04, static_cast<std::uint16_t>(stream.size())), stream, tail});
+}
+
+Bytes Compressed08(std::uint16_t width, std::uint16_t height, const Bytes& pixels) {
+    Bytes stream = *EncodeType08(pixels);
+    Bytes count = {static_cast<std::uint8_t>(pixels.size()), static_cast<std::uint8_t>(pixels.size() >> 8)};
+    return Join({Header(width, height, 0x08, static_cast<std::uint16_t>(stream.size() + 2)), count, stream});
+}
+
+enum class Way { kStreamed, kStored, kExact, kKept };
+
+struct Case {
+    std::string type;
+    std::string name;
+    Bytes bytes;
+    Way way;
+    Bytes after = {};  // what follows the entry in the archive
+};
+
+const Bytes kRepeats = Bytes(200, 7);
+// 256 distinct 6-bit colours; entry 0 black, as the repacker stores it.
+const Bytes kOwnPalette = [] {
+    Bytes palette(768);
+    for (std::size_t k = 1; k < 256; ++k) {
+        palette[3 * k] = static_cast<std::uint8_t>(k & 63);
+        palette[3 * k + 1] = static_cast<std::uint8_t>((k >> 6) * 16);
+        palette[3 * k + 2] = 5;
+    }
+    return palette;
+}();
+
+std::vector<Case> Cases() {
+    return {
+        {"MIF", "A.MIF", {1, 2, 3}, Way::kStreamed},
+        {"VOC", "A.VOC", Indices(100, 1), Way::kStreamed},
+        {"RMD", "A.RMD", {}, Way::kStreamed},
+        {"INF", "A.INF", Indices(300, 9), Way::kStreamed},
+        {"SET", "S.SET", Indices(128, 3), Way::kExact},
+        {"SET", "W.SET", Join({Bytes{113, 114, 15}, Indices(61, 2)}), Way::kKept},  // the three whites
+        {"SET", "R.SET", Indices(127, 4), Way::kKept, {9}},                        // ends on the next byte
+        {"SET", "T.SET", Indices(62, 4), Way::kStored},                            // no whole row
+        {"IMG", "SQ.IMG", Indices(4096, 5), Way::kExact},
+        {"IMG", "CITY.IMG", Indices(176, 6), Way::kExact},
+        {"IMG", "CITY.IMG", Indices(180, 6), Way::kKept},                          // longer than its picture
+        {"IMG", "H.IMG", Join({Header(5, 3, 0, 15), Indices(15, 7)}), Way::kExact},
+        {"IMG", "F.IMG", Join({Header(5, 3, 0x100, 15), Indices(15, 7)}), Way::kKept},  // asks for a palette
+        {"IMG", "P.IMG", Join({Header(5, 3, 0x100, 15), Indices(15, 8), kOwnPalette}), Way::kExact},
+        {"IMG", "C4.IMG", Compressed04(10, 20, EncodeType04(kRepeats)), Way::kExact},
+        {"IMG", "L4.IMG", Compressed04(10, 20, LiteralsOnly04(kRepeats)), Way::kKept},
+        {"IMG", "P4.IMG", Compressed04(10, 20, EncodeType04(kRepeats), kOwnPalette), Way::kExact},
+        {"IMG", "C8.IMG", Compressed08(10, 20, kRepeats), Way::kExact},
+        {"IMG", "MIS.IMG", Compressed04(10, 20, EncodeType04(kRepeats), {0}), Way::kStored},
+        {"IMG", "BAD.IMG", Compressed04(10, 20, {0xFF, 1, 2}), Way::kStored},  // ends early
+        {"IMG", "ODD.IMG", Bytes(20, 1), Way::kStored},
+        {"IMG", "A.IMG", Indices(30, 1), Way::kStored},
+    };
+}
+
+std::string Describe(const Case& c) { return c.type + "\\" + c.name; }
+
+}  // namespace
+
+TEST(ConverterTable, EveryEntryComesBackThroughItsOwnConverter) {
+    const WorkTree tree("/game");
+    const ConversionContext context(BuiltInPalette);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(Describe(c));
+        const Converter* converter = ConverterFor(c.type);
+        ASSERT_NE(converter, nullptr);
+        EntryBytes entry{c.name, static_cast<std::uint32_t>(c.bytes.size()), c.bytes, c.after};
+        entry.after.resize(static_cast<std::size_t>(converter->BytesAfter(c.name, entry.size)));
+
+        if (c.way == Way::kStreamed) {
+            ASSERT_TRUE(converter->Streams());
+            EXPECT_FALSE(converter->Claims(c.name));
+            EXPECT_EQ(ArchiveNameOf(MasterLine(c.type, c.name)), c.name);
+            // The file is the entry through the transform, which the way back applies again.
+            Bytes file = c.bytes;
+            if (PieceTransform transform = converter->StreamTransform()) {
+                transform(file, 0);
+                transform(file, 0);
+            }
+            EXPECT_EQ(file, c.bytes);
+            continue;
+        }
+
+        ASSERT_FALSE(converter->Streams());
+        ProvedExport proved = ExportAndProve(*converter, entry, context, tree, c.type);
+        if (c.way == Way::kStored) {
+            ASSERT_TRUE(std::holds_alternative<CarriedAsStored>(proved.result));
+            EXPECT_TRUE(std::get<CarriedAsStored>(proved.result).warning.starts_with("WARNING: "));
+            EXPECT_FALSE(converter->Claims(c.name));
+            EXPECT_EQ(ArchiveNameOf(MasterLine(c.type, c.name)), c.name);
+            continue;
+        }
+
+        ASSERT_TRUE(std::holds_alternative<ExportedFiles>(proved.result));
+        const ExportedFiles& files = std::get<ExportedFiles>(proved.result);
+        EXPECT_EQ(proved.kept, c.way == Way::kKept);
+        EXPECT_TRUE(converter->Claims(files.listLine));
+        EXPECT_EQ(ArchiveNameOf(MasterLine(c.type, files.listLine)), c.name);
+        // Back the repacker's way, keep file and all.
+        PreparedLine line = PrepareLine(*converter, ExportedFileSet(files, tree, c.type), files.listLine, context);
+        std::unique_ptr<ImportState> state = converter->NewImportState();
+        std::vector<std::string> notes;
+        EXPECT_EQ(FinishLine(line, state.get(), notes), c.bytes);
+        EXPECT_TRUE(notes.empty());
+    }
+}
+
+// The way back of an edited entry: once its files make another entry than the one proved at
+// unpack, the keep file no longer counts and the entry is made from the files.
+TEST(ConverterTable, AnEditedEntryIsMadeFromItsFiles) {
+    const WorkTree tree("/game");
+    const ConversionContext context(BuiltInPalette);
+    const Converter& set = *ConverterFor("SET");
+    const Bytes original = Join({Bytes{113, 114, 15}, Indices(61, 2)});
+    ProvedExport proved = ExportAndProve(set, {"W.SET", 64, original, {}}, context, tree, "SET");
+    ASSERT_TRUE(proved.kept);
+    ExportedFiles files = std::get<ExportedFiles>(proved.result);
+
+    // One pixel painted over.
+    Bytes edited = original;
+    edited[63] = 1;
+    for (TreeFile& file : files.files) {
+        if (file.name == "W.PNG") file.bytes = EncodePicture(edited, {64, 1}, context.colours);
+    }
+    PreparedLine line = PrepareLine(set, ExportedFileSet(files, tree, "SET"), "W.PNG", context);
+    std::vector<std::string> notes;
+    edited[0] = edited[1] = 15;  // the later whites come back as the first
+    EXPECT_EQ(FinishLine(line, nullptr, notes), edited);
+}
+
+TEST(ConverterTable, AKeepFileThatIsNotOneIsAnError) {
+    const WorkTree tree("/game");
+    const ConversionContext context(BuiltInPalette);
+    const Converter& set = *ConverterFor("SET");
+    ProvedExport proved = ExportAndProve(set, {"W.SET", 64, Join({Bytes{113}, Indices(63, 2)}), {}}, context, tree, "SET");
+    ExportedFiles files = std::get<ExportedFiles>(proved.result);
+    ASSERT_EQ(files.files.front().name, "W.KEEP");
+    files.files.front().bytes.resize(35);
+    PreparedLine line = PrepareLine(set, ExportedFileSet(files, tree, "SET"), "W.PNG", context);
+    std::vector<std::string> notes;
+    try {
+        FinishLine(line, nullptr, notes);
+        FAIL() << "a keep file of 35 bytes was taken";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), "EInputError");
+        EXPECT_STREQ(failure.what(), "The file /game/GLOBAL/SET/W.KEEP is not a keep file that unpackbsa wrote; "
+                                     "delete it to make its entry from its files");
+    }
+}
+
+// The proof's shortcut (an entry known from its indices, without its PNG read back) must
+// always agree with reading the files back. Random pictures of few colours, over palettes that
+// repeat colours and own palettes with bytes beyond 6 bits, in every layout that has one.
+TEST(ConverterTable, TheProofsShortcutAgreesWithReadingTheFilesBack) {
+    const WorkTree tree("/game");
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    int shortcuts = 0;
+    for (int round = 0; round < 300; ++round) {
+        Palette palette = BuiltInPalette;
+        for (int i = 0; i < 8; ++i) palette[1 + next(255)] = palette[1 + next(255)];  // repeats
+        const ConversionContext context(palette);
+        Bytes own(768);
+        for (std::uint8_t& b : own) b = static_cast<std::uint8_t>(next(round % 3 == 0 ? 256 : 64));
+        const std::uint16_t width = static_cast<std::uint16_t>(1 + next(20));
+        const std::uint16_t height = static_cast<std::uint16_t>(1 + next(20));
+        Bytes indices(std::size_t{width} * height);
+        for (std::uint8_t& v : indices) v = static_cast<std::uint8_t>(next(4) == 0 ? 0 : 1 + next(round % 2 ? 255 : 12));
+        const std::uint16_t length = static_cast<std::uint16_t>(indices.size());
+        const std::vector<Case> cases = {
+            {"SET", "S.SET", Join({indices, Bytes(64 - indices.size() % 64, 3)}), Way::kExact},
+            {"IMG", "H.IMG", Join({Header(width, height, 0, length), indices}), Way::kExact},
+            {"IMG", "P.IMG", Join({Header(width, height, 0x100, length), indices, own}), Way::kExact},
+            {"IMG", "C.IMG", Compressed04(width, height, EncodeType04(indices)), Way::kExact},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Describe(c) + " in round " + std::to_string(round));
+            const Converter& converter = *ConverterFor(c.type);
+            Export result = converter.ExportEntry({c.name, static_cast<std::uint32_t>(c.bytes.size()), c.bytes, {}}, context);
+            ASSERT_TRUE(std::holds_alternative<ExportedFiles>(result));
+            const ExportedFiles& files = std::get<ExportedFiles>(result);
+            if (!files.makeBack) continue;
+            ++shortcuts;
+            PreparedLine line = PrepareLine(converter, ExportedFileSet(files, tree, c.type), files.listLine, context);
+            std::unique_ptr<ImportState> state = converter.NewImportState();
+            std::vector<std::string> notes;
+            EXPECT_EQ(FinishLine(line, state.get(), notes), files.makeBack());
+        }
+    }
+    // Most rounds take the shortcut: the test would prove little otherwise.
+    EXPECT_GT(shortcuts, 600);
+}
