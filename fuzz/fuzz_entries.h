@@ -32,6 +32,10 @@ void FuzzCif(FuzzInput input);
 // The whole input is a CFA entry (or a DFA entry).
 void FuzzCfa(FuzzInput input);
 void FuzzDfa(FuzzInput input);
+// The whole input is a VOC entry (or an XMI entry, or a standard MIDI file).
+void FuzzVoc(FuzzInput input);
+void FuzzXmi(FuzzInput input);
+void FuzzMidiRead(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -45,6 +49,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"decode04", FuzzDecode04},                  {"decode08", FuzzDecode08},
     {"cif", FuzzCif},                            {"cfa", FuzzCfa},
     {"dfa", FuzzDfa},
+    {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
+    {"midi_read", FuzzMidiRead},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

@@ -2,7 +2,8 @@
 # Writes the seed corpora under fuzz/corpus/ from the build's own sample archive (bsagen),
 # what the unpacker makes of it, the sample font, a selection of the PNG test suite, the
 # reference streams of the picture compressions, animations written by the format encoders
-# (animation_seeds) and a few small hand-made inputs. Run from
+# (animation_seeds), sounds, music and MIDI files made by the programs' own writers
+# (sound_seeds), and a few small hand-made inputs. Run from
 # the repository root: sh fuzz/make_corpus.sh [BUILD]
 set -eu
 build=${1:-build}
@@ -17,6 +18,8 @@ cp "$build/bin/unpackbsa" "$work/"
 printf '\r\n\r\n' | "$work/unpackbsa" >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/bin/fontedit_sample" "$work/sample.fnt"
 "$build/fuzz/animation_seeds" "$here/corpus"
+cmake --build "$build" --target sound_seeds
+"$build/fuzz/sound_seeds" "$here/corpus"
 
 python3 - "$here/corpus" "$work" "$pngsuite" "$compression" <<'PYTHON'
 import os, shutil, struct, sys
