@@ -50,7 +50,7 @@ struct HeadedEntry {
     Bytes entry;
     bool custom = false;  // an own palette was in force
     Palette workingAfter{};
-    std::string problem;  // why it is stored uncompressed, when it is
+    std::string uncompressedBecause;  // why it is stored uncompressed, when it is
 };
 
 // The entry of a headed picture from its indices, mapped with working when custom (an own
@@ -60,7 +60,9 @@ HeadedEntry EncodeHeaded(const ImageHeader& header, const Bytes& indices, bool c
     HeadedEntry made;
     made.custom = custom;
     Bytes stored = StoreWorkingPalette(working);
-    made.entry = EncodeHeadedEntry(header, indices, custom ? stored : Bytes(), made.problem);
+    HeadedEntryBytes bytes = EncodeHeadedEntry(header, indices, custom ? stored : Bytes());
+    made.entry = std::move(bytes.entry);
+    made.uncompressedBecause = std::move(bytes.uncompressedBecause);
     made.workingAfter = working;
     return made;
 }
@@ -128,11 +130,12 @@ public:
                 indices = Slice(all, ImageHeader::kSize, pixelCount);
                 break;
             default: {
-                std::string problem;
-                std::optional<Bytes> decompressed =
-                    DecompressPixels(found.header, Slice(all, ImageHeader::kSize, found.header.length), problem);
-                if (!decompressed) return CarriedAsStored{Stored("the compressed picture " + entry.name + " " + problem)};
-                indices = std::move(*decompressed);
+                Result<Bytes> decompressed =
+                    DecompressPixels(found.header, Slice(all, ImageHeader::kSize, found.header.length));
+                if (!decompressed) {
+                    return CarriedAsStored{Stored("the compressed picture " + entry.name + " " + decompressed.problem)};
+                }
+                indices = std::move(*decompressed.value);
             }
         }
 
@@ -200,7 +203,7 @@ public:
                 HeadedEntry made = MakeHeadedEntry(picture, header, pal, runPalette, working);
                 working = made.workingAfter;
                 self.entry = std::move(made.entry);
-                if (!made.problem.empty()) self.notes.push_back(CompressionNote(path, made.problem));
+                if (!made.uncompressedBecause.empty()) self.notes.push_back(CompressionNote(path, made.uncompressedBecause));
             };
             return prepared;
         }
@@ -208,7 +211,7 @@ public:
         // on the working palette the pictures before left behind.
         HeadedEntry made = MakeHeadedEntry(picture, header, pal, context.palette, Palette{});
         prepared.entry = std::move(made.entry);
-        if (!made.problem.empty()) prepared.notes.push_back(CompressionNote(path, made.problem));
+        if (!made.uncompressedBecause.empty()) prepared.notes.push_back(CompressionNote(path, made.uncompressedBecause));
         prepared.finish = [custom = made.custom, after = made.workingAfter](ImportState* state, PreparedEntry&) {
             Palette& working = static_cast<WorkingPalette*>(state)->palette;
             if (custom) {

@@ -15,11 +15,11 @@ std::optional<Palette> ReadGamePalette(ConsoleDialogue& dialogue, const std::str
     InputFile file(path);
     Bytes start(kGamePaletteSize);
     start.resize(file.ReadAt(0, start.data(), start.size()));
-    GamePalette game = ParseGamePalette(start, file.Size());
-    if (!game.palette) {
+    Result<Palette> game = ParseGamePalette(start, file.Size());
+    if (!game) {
         dialogue.WriteLine("WARNING: " + name + " is not the game's palette (" + game.problem + "); " + instead + ".");
     }
-    return game.palette;
+    return game.value;
 }
 
 }  // namespace

@@ -15,22 +15,22 @@ std::string Hex(std::uint32_t value) {
 
 }  // namespace
 
-GamePalette ParseGamePalette(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+Result<Palette> ParseGamePalette(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
     if (fileSize != kGamePaletteSize || bytes.size() < kGamePaletteSize) {
-        return {std::nullopt, "it is " + std::to_string(fileSize) + " bytes long, not 776"};
+        return Problem{"it is " + std::to_string(fileSize) + " bytes long, not 776"};
     }
     if (std::uint32_t size = ReadU32(&bytes[0]); size != kGamePaletteSize) {
-        return {std::nullopt, "its size field says " + std::to_string(size) + ", not 776"};
+        return Problem{"its size field says " + std::to_string(size) + ", not 776"};
     }
     if (std::uint32_t version = ReadU32(&bytes[4]); version != kGamePaletteVersion) {
-        return {std::nullopt, "its version is " + Hex(version) + ", not 0xB123"};
+        return Problem{"its version is " + Hex(version) + ", not 0xB123"};
     }
     Palette palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {bytes[8 + 3 * i], bytes[9 + 3 * i], bytes[10 + 3 * i]};
     }
     palette[0] = {255, 0, 255};
-    return {palette, {}};
+    return palette;
 }
 
 int RepeatedColours(const Palette& palette) {

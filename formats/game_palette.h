@@ -13,19 +13,15 @@
 #include <string>
 
 #include "palette.h"
+#include "result.h"
 
 inline constexpr std::size_t kGamePaletteSize = 776;
 inline constexpr std::uint32_t kGamePaletteVersion = 0xB123;
 
-struct GamePalette {
-    std::optional<Palette> palette;  // with entry 0 magenta, whatever the file holds there
-    std::string problem;             // why the bytes are no palette file, when they are not
-};
-
 // Reads a palette file of fileSize bytes from its first bytes (all 776 of them when it is that
 // long). Entry 0 becomes (255, 0, 255), as in the BuiltInPalette: index 0 is transparent, and
 // magenta is what stands for it in a picture without alpha.
-GamePalette ParseGamePalette(std::span<const std::uint8_t> start, std::uint64_t fileSize);
+Result<Palette> ParseGamePalette(std::span<const std::uint8_t> start, std::uint64_t fileSize);
 
 // How many of the entries 1 to 255 repeat the colour of an earlier one of them. Pixels of such
 // an entry come back from a picture as the first entry of their colour.

@@ -73,8 +73,7 @@ std::uint32_t SetHeight(std::uint32_t entrySize) {
     return static_cast<std::uint32_t>((std::uint64_t{entrySize} + 1) / kSetWidth);
 }
 
-std::optional<Bytes> DecompressPixels(const ImageHeader& header, std::span<const std::uint8_t> data,
-                                      std::string& problem) {
+Result<Bytes> DecompressPixels(const ImageHeader& header, std::span<const std::uint8_t> data) {
     const std::size_t pixels = std::size_t{header.width} * header.height;
     std::optional<Bytes> indices;
     if ((header.flags & kCompressionMask) == kCompressionType04) {
@@ -82,58 +81,57 @@ std::optional<Bytes> DecompressPixels(const ImageHeader& header, std::span<const
     } else {
         std::uint16_t count = data.size() >= kType08CountSize ? ReadU16(data.data()) : 0;
         if (data.size() < kType08CountSize || count != pixels) {
-            problem = "counts " + std::to_string(count) + " pixels, not " + std::to_string(header.width) + " x " +
-                      std::to_string(header.height);
-            return std::nullopt;
+            return Problem{"counts " + std::to_string(count) + " pixels, not " + std::to_string(header.width) + " x " +
+                           std::to_string(header.height)};
         }
         indices = DecodeType08(data.subspan(kType08CountSize), pixels);
     }
-    if (!indices) problem = "has damaged compressed data";
-    return indices;
+    if (!indices) return Problem{"has damaged compressed data"};
+    return std::move(*indices);
 }
 
 namespace {
 
-// The compressed form of indices in out (type 08 with its count), or false with the reason why
-// the picture cannot have it.
-bool CompressPixels(std::uint16_t compression, std::span<const std::uint8_t> indices, Bytes& out,
-                    std::string& problem) {
+// The compressed form of indices (type 08 with its count), or the reason why the picture
+// cannot have it.
+Result<Bytes> CompressPixels(std::uint16_t compression, std::span<const std::uint8_t> indices) {
+    Bytes out;
     if (compression == kCompressionType04) {
         out = EncodeType04(indices);
     } else if (indices.size() > 0xFFFF) {
-        problem = "its " + std::to_string(indices.size()) + " pixels are more than type 08 counts (65535)";
-        return false;
+        return Problem{"its " + std::to_string(indices.size()) + " pixels are more than type 08 counts (65535)"};
     } else if (std::optional<Bytes> stream = EncodeType08(indices)) {
-        out.clear();
         AppendU16(out, static_cast<std::uint16_t>(indices.size()));
         out.insert(out.end(), stream->begin(), stream->end());
     } else {
-        problem = "its type 08 stream would need more codes than the format counts";
-        return false;
+        return Problem{"its type 08 stream would need more codes than the format counts"};
     }
     if (out.size() > 0xFFFF) {
-        problem = "its compressed pixels would take " + std::to_string(out.size()) +
-                  " bytes, more than the header's length can hold (65535)";
-        return false;
+        return Problem{"its compressed pixels would take " + std::to_string(out.size()) +
+                       " bytes, more than the header's length can hold (65535)"};
     }
-    return true;
+    return out;
 }
 
 }  // namespace
 
-Bytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
-                        std::span<const std::uint8_t> storedPalette, std::string& problem) {
-    const bool wanted = IsCompressed(header.flags);
-    Bytes compressed;
-    const bool isCompressed = wanted && CompressPixels(header.flags & kCompressionMask, indices, compressed, problem);
-    std::span<const std::uint8_t> pixels = isCompressed ? std::span<const std::uint8_t>(compressed) : indices;
-    // Stored uncompressed, the picture must no longer say it is compressed.
-    if (wanted && !isCompressed) header.flags &= static_cast<std::uint16_t>(~kCompressionMask & 0xFFFF);
+HeadedEntryBytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
+                                   std::span<const std::uint8_t> storedPalette) {
+    HeadedEntryBytes made;
+    std::optional<Bytes> compressed;
+    if (IsCompressed(header.flags)) {
+        Result<Bytes> result = CompressPixels(header.flags & kCompressionMask, indices);
+        compressed = std::move(result.value);
+        made.uncompressedBecause = std::move(result.problem);
+        // Stored uncompressed, the picture must no longer say it is compressed.
+        if (!compressed) header.flags &= static_cast<std::uint16_t>(~kCompressionMask & 0xFFFF);
+    }
+    std::span<const std::uint8_t> pixels = compressed ? std::span<const std::uint8_t>(*compressed) : indices;
     header.length = static_cast<std::uint16_t>(pixels.size());
-    Bytes entry = header.Encode();
-    entry.insert(entry.end(), pixels.begin(), pixels.end());
-    entry.insert(entry.end(), storedPalette.begin(), storedPalette.end());
-    return entry;
+    made.entry = header.Encode();
+    made.entry.insert(made.entry.end(), pixels.begin(), pixels.end());
+    made.entry.insert(made.entry.end(), storedPalette.begin(), storedPalette.end());
+    return made;
 }
 
 Bytes EncodeMetFile(const ImageHeader& header) {

@@ -14,6 +14,7 @@
 
 #include "bytes.h"
 #include "palette.h"
+#include "result.h"
 
 // The 12-byte header of a headed IMG entry: six unsigned 16-bit little-endian words.
 struct ImageHeader {
@@ -94,18 +95,24 @@ inline constexpr std::uint16_t kSetWidth = 64;
 std::uint32_t SetHeight(std::uint32_t entrySize);
 
 // The pixels of a compressed entry from its bytes after the header (the type-08 count, the
-// stream; no palette): width x height indices, or nothing with the reason in problem when the
-// count is not the picture's or the stream does not decode to exactly its pixels.
-std::optional<Bytes> DecompressPixels(const ImageHeader& header, std::span<const std::uint8_t> data,
-                                      std::string& problem);
+// stream; no palette): width x height indices, or the reason there are none: the count is not
+// the picture's, or the stream does not decode to exactly its pixels.
+Result<Bytes> DecompressPixels(const ImageHeader& header, std::span<const std::uint8_t> data);
+
+struct HeadedEntryBytes {
+    Bytes entry;
+    // Why the picture is stored uncompressed although its flags ask for a compression; empty
+    // when it is stored as they ask.
+    std::string uncompressedBecause;
+};
 
 // The entry of a headed picture: the header, the pixels (compressed when the flags' low byte
 // asks for 0x04 or 0x08), then the stored own palette when there is one. The header's length
 // is set here. A picture that cannot be stored compressed (more than 65535 pixels for type 08,
 // or a stream too long for the 16-bit length) is stored uncompressed, with the flags' low byte
-// cleared and the reason in problem.
-Bytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
-                        std::span<const std::uint8_t> storedPalette, std::string& problem);
+// cleared, and says why.
+HeadedEntryBytes EncodeHeadedEntry(ImageHeader header, std::span<const std::uint8_t> indices,
+                                   std::span<const std::uint8_t> storedPalette);
 
 // The 6-byte MetFile: word0, word1, flags of the header, 16 bits each, little-endian.
 Bytes EncodeMetFile(const ImageHeader& header);

@@ -54,8 +54,8 @@ void AppendSound(Bytes& out, std::uint8_t timeConstant, std::span<const std::uin
 
 }  // namespace
 
-VocParse ParseVoc(std::span<const std::uint8_t> entry) {
-    auto refuse = [](std::string problem) { return VocParse{std::nullopt, std::move(problem)}; };
+Result<VocSound> ParseVoc(std::span<const std::uint8_t> entry) {
+    auto refuse = [](std::string problem) { return Problem{std::move(problem)}; };
     if (entry.size() < kVocHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), entry.begin())) {
         return refuse("it does not start with the header of a VOC sound");
     }
@@ -126,7 +126,7 @@ VocParse ParseVoc(std::span<const std::uint8_t> entry) {
     }
     if (repeatOpen) return refuse("it holds a repeat start without a repeat end");
     if (!haveRate) return refuse("it holds no sound block");
-    return {std::move(sound), {}};
+    return sound;
 }
 
 Bytes EncodeVoc(const VocSound& sound) {

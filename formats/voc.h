@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bytes.h"
+#include "result.h"
 
 inline constexpr std::size_t kVocHeaderSize = 26;
 // The version the game's sounds hold, and the one a new sound gets.
@@ -45,13 +46,8 @@ struct VocSound {
     bool operator==(const VocSound&) const = default;
 };
 
-struct VocParse {
-    std::optional<VocSound> sound;
-    std::string problem;  // why the entry is no sound of this model, when it is not
-};
-
 // The sound of an entry, or the reason it cannot be one ("packing 1 is not 8-bit samples").
-VocParse ParseVoc(std::span<const std::uint8_t> entry);
+Result<VocSound> ParseVoc(std::span<const std::uint8_t> entry);
 
 // The entry of a sound: the header with the sound's version, then without a repeat one sound
 // block; with a repeat, the sound before it, the repeat start with its count, the repeated

@@ -322,11 +322,11 @@ Bytes EncodeSequence(const XmiSequence& sequence) {
 
 }  // namespace
 
-XmiParse ParseXmi(std::span<const std::uint8_t> entry) {
+Result<XmiMusic> ParseXmi(std::span<const std::uint8_t> entry) {
     try {
-        return {Reader(entry).Music(), {}};
+        return Reader(entry).Music();
     } catch (const Refusal& refusal) {
-        return {std::nullopt, refusal.problem};
+        return Problem{refusal.problem};
     }
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "result.h"
 
 // An instrument a sequence uses, as TIMB lists it.
 struct XmiTimbre {
@@ -66,14 +67,9 @@ struct XmiMusic {
     bool operator==(const XmiMusic&) const = default;
 };
 
-struct XmiParse {
-    std::optional<XmiMusic> music;
-    std::string problem;  // why the entry is no music of this model, when it is not
-};
-
 // The music of an entry, or the reason it cannot be read ("the chunk 'EVNT' at offset 60
 // declares 900 bytes, but 40 follow").
-XmiParse ParseXmi(std::span<const std::uint8_t> entry);
+Result<XmiMusic> ParseXmi(std::span<const std::uint8_t> entry);
 
 // The entry of music: FORM XDIR with the count, CAT XMID, and per sequence a FORM XMID with TIMB
 // and RBRN when the model has them (even empty) and EVNT. Delays are written as bytes of 127,

@@ -7,19 +7,19 @@
 #include "xmi.h"
 
 void FuzzVoc(FuzzInput input) {
-    VocParse parsed = ParseVoc(input);
-    FuzzCheck(parsed.sound.has_value() == parsed.problem.empty(), "a sound is refused with a reason, and only then");
-    if (!parsed.sound) return;
-    VocParse again = ParseVoc(EncodeVoc(*parsed.sound));
-    FuzzCheck(again.sound == parsed.sound, "a written sound reads back as the same model");
+    Result<VocSound> parsed = ParseVoc(input);
+    FuzzCheck(parsed.value.has_value() == parsed.problem.empty(), "a sound is refused with a reason, and only then");
+    if (!parsed.value) return;
+    Result<VocSound> again = ParseVoc(EncodeVoc(*parsed.value));
+    FuzzCheck(again.value == parsed.value, "a written sound reads back as the same model");
 }
 
 void FuzzXmi(FuzzInput input) {
-    XmiParse parsed = ParseXmi(input);
-    FuzzCheck(parsed.music.has_value() == parsed.problem.empty(), "music is refused with a reason, and only then");
-    if (!parsed.music) return;
-    XmiParse again = ParseXmi(EncodeXmi(*parsed.music));
-    FuzzCheck(again.music == parsed.music, "written music reads back as the same model");
+    Result<XmiMusic> parsed = ParseXmi(input);
+    FuzzCheck(parsed.value.has_value() == parsed.problem.empty(), "music is refused with a reason, and only then");
+    if (!parsed.value) return;
+    Result<XmiMusic> again = ParseXmi(EncodeXmi(*parsed.value));
+    FuzzCheck(again.value == parsed.value, "written music reads back as the same model");
 }
 
 void FuzzMidiRead(FuzzInput input) {

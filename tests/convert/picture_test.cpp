@@ -349,13 +349,12 @@ TEST(EncodeHeadedEntry, CompressesAsTheFlagsSayOrSaysWhyNot) {
         const std::uint16_t width = c.pixelCount == 8 ? 8 : 350;
         const std::uint16_t height = c.pixelCount == 8 ? 1 : 200;
         ImageHeader header{1, 2, width, height, c.flags, 0};
-        std::string problem;
-        Bytes entry = EncodeHeadedEntry(header, indices, palette, problem);
+        HeadedEntryBytes made = EncodeHeadedEntry(header, indices, palette);
         ImageHeader stored{1, 2, width, height, c.storedFlags, static_cast<std::uint16_t>(c.pixelBytes.size())};
         Bytes expected = stored.Encode();
         expected.insert(expected.end(), c.pixelBytes.begin(), c.pixelBytes.end());
         expected.insert(expected.end(), palette.begin(), palette.end());
-        EXPECT_EQ(entry, expected);
-        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(made.entry, expected);
+        EXPECT_EQ(made.uncompressedBecause, c.problem);
     }
 }

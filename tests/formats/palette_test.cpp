@@ -100,11 +100,11 @@ Bytes GamePaletteFile(std::uint32_t size, std::uint32_t version, std::size_t len
 }  // namespace
 
 TEST(GamePalette, ReadsFullEightBitEntriesWithEntryZeroMagenta) {
-    GamePalette game = ParseGamePalette(GamePaletteFile(776, 0xB123), 776);
-    ASSERT_TRUE(game.palette.has_value()) << game.problem;
-    EXPECT_EQ((*game.palette)[0], (Rgb{255, 0, 255}));
-    EXPECT_EQ((*game.palette)[1], (Rgb{16, 21, 26}));    // bytes 11, 12, 13 of the file
-    EXPECT_EQ((*game.palette)[255], (Rgb{242, 247, 252}));  // the last three bytes
+    Result<Palette> game = ParseGamePalette(GamePaletteFile(776, 0xB123), 776);
+    ASSERT_TRUE(game.value.has_value()) << game.problem;
+    EXPECT_EQ((*game.value)[0], (Rgb{255, 0, 255}));
+    EXPECT_EQ((*game.value)[1], (Rgb{16, 21, 26}));    // bytes 11, 12, 13 of the file
+    EXPECT_EQ((*game.value)[255], (Rgb{242, 247, 252}));  // the last three bytes
 }
 
 TEST(GamePalette, SaysWhyAFileIsNotOne) {
@@ -120,8 +120,8 @@ TEST(GamePalette, SaysWhyAFileIsNotOne) {
         {GamePaletteFile(776, 0xB124), 776, "its version is 0xB124, not 0xB123"},
     };
     for (const Case& c : cases) {
-        GamePalette game = ParseGamePalette(c.bytes, c.fileSize);
-        EXPECT_FALSE(game.palette.has_value());
+        Result<Palette> game = ParseGamePalette(c.bytes, c.fileSize);
+        EXPECT_FALSE(game.value.has_value());
         EXPECT_EQ(game.problem, c.problem);
     }
 }

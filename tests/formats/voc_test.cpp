@@ -61,9 +61,9 @@ TEST(Voc, ParsesHandMadeEntries) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        VocParse parsed = ParseVoc(c.entry);
-        ASSERT_TRUE(parsed.sound) << parsed.problem;
-        EXPECT_EQ(*parsed.sound, c.sound);
+        Result<VocSound> parsed = ParseVoc(c.entry);
+        ASSERT_TRUE(parsed.value) << parsed.problem;
+        EXPECT_EQ(*parsed.value, c.sound);
     }
 }
 
@@ -71,10 +71,10 @@ TEST(Voc, KeepsAnotherVersionWithItsCheck) {
     Bytes header = kHeader;
     header[22] = 0x14;  // version 0x0114: check (~0x0114 + 0x1234) & 0xFFFF = 0x111F
     header[24] = 0x1F;
-    VocParse parsed = ParseVoc(Entry({Sound(0xA6, {1}), kEnd}, header));
-    ASSERT_TRUE(parsed.sound) << parsed.problem;
-    EXPECT_EQ(parsed.sound->version, 0x0114);
-    EXPECT_EQ(EncodeVoc(*parsed.sound), Entry({Sound(0xA6, {1}), kEnd}, header));
+    Result<VocSound> parsed = ParseVoc(Entry({Sound(0xA6, {1}), kEnd}, header));
+    ASSERT_TRUE(parsed.value) << parsed.problem;
+    EXPECT_EQ(parsed.value->version, 0x0114);
+    EXPECT_EQ(EncodeVoc(*parsed.value), Entry({Sound(0xA6, {1}), kEnd}, header));
 }
 
 struct RefusalCase {
@@ -118,8 +118,8 @@ TEST(Voc, RefusesWhatTheModelCannotHoldWithItsReason) {
         {Entry({{0x01, 0xFF, 0xFF, 0xFF, 0xA6, 0x00, 0x80}}), "the block at offset 26 declares 16777215 bytes, but 3 follow"},
     };
     for (const RefusalCase& c : cases) {
-        VocParse parsed = ParseVoc(c.entry);
-        EXPECT_FALSE(parsed.sound) << c.problem;
+        Result<VocSound> parsed = ParseVoc(c.entry);
+        EXPECT_FALSE(parsed.value) << c.problem;
         EXPECT_EQ(parsed.problem, c.problem);
     }
 }
@@ -153,9 +153,9 @@ TEST(Voc, WritesTheRepeatStructureLeavingOutEmptySounds) {
         SCOPED_TRACE(c.name);
         Bytes written = EncodeVoc(c.sound);
         EXPECT_EQ(written, c.expected);
-        VocParse again = ParseVoc(written);
-        ASSERT_TRUE(again.sound) << again.problem;
-        EXPECT_EQ(*again.sound, c.sound);
+        Result<VocSound> again = ParseVoc(written);
+        ASSERT_TRUE(again.value) << again.problem;
+        EXPECT_EQ(*again.value, c.sound);
     }
 }
 
@@ -168,9 +168,9 @@ TEST(Voc, SplitsASoundLongerThanOneBlock) {
     std::size_t second = 32 + kBlockSamples;
     EXPECT_EQ(Bytes(written.begin() + static_cast<std::ptrdiff_t>(second), written.end()),
               (Bytes{0x01, 0x05, 0x00, 0x00, 0xA6, 0x00, 0x42, 0x42, 0x42, 0x00}));
-    VocParse again = ParseVoc(written);
-    ASSERT_TRUE(again.sound);
-    EXPECT_EQ(*again.sound, sound);
+    Result<VocSound> again = ParseVoc(written);
+    ASSERT_TRUE(again.value);
+    EXPECT_EQ(*again.value, sound);
 }
 
 TEST(Voc, RefusesToWriteARepeatOutsideTheSamples) {

@@ -48,9 +48,9 @@ XmiSequence HandMadeSequence() {
 }
 
 TEST(Xmi, ParsesAHandMadeEntry) {
-    XmiParse parsed = ParseXmi(kHandMade);
-    ASSERT_TRUE(parsed.music) << parsed.problem;
-    EXPECT_EQ(*parsed.music, XmiMusic{{HandMadeSequence()}});
+    Result<XmiMusic> parsed = ParseXmi(kHandMade);
+    ASSERT_TRUE(parsed.value) << parsed.problem;
+    EXPECT_EQ(*parsed.value, XmiMusic{{HandMadeSequence()}});
 }
 
 TEST(Xmi, WritesDelaysAs127sAndMovesBranchOffsetsWithTheirEvents) {
@@ -93,17 +93,17 @@ TEST(Xmi, WritesLongDelaysDurationsAndEverySequence) {
     XmiMusic music{{first, second}};
     Bytes written = EncodeXmi(music);
     EXPECT_EQ(written, expected);
-    XmiParse again = ParseXmi(written);
-    ASSERT_TRUE(again.music) << again.problem;
-    EXPECT_EQ(*again.music, music);
+    Result<XmiMusic> again = ParseXmi(written);
+    ASSERT_TRUE(again.value) << again.problem;
+    EXPECT_EQ(*again.value, music);
 }
 
 TEST(Xmi, ReadsBackWhatItWrites) {
-    Bytes written = EncodeXmi(*ParseXmi(kHandMade).music);
-    XmiParse again = ParseXmi(written);
-    ASSERT_TRUE(again.music) << again.problem;
-    EXPECT_EQ(*again.music, XmiMusic{{HandMadeSequence()}});
-    EXPECT_EQ(EncodeXmi(*again.music), written);
+    Bytes written = EncodeXmi(*ParseXmi(kHandMade).value);
+    Result<XmiMusic> again = ParseXmi(written);
+    ASSERT_TRUE(again.value) << again.problem;
+    EXPECT_EQ(*again.value, XmiMusic{{HandMadeSequence()}});
+    EXPECT_EQ(EncodeXmi(*again.value), written);
 }
 
 TEST(Xmi, RefusesModelsItCannotWrite) {
@@ -120,9 +120,9 @@ TEST(Xmi, RefusesModelsItCannotWrite) {
     }
     XmiSequence toEnd = HandMadeSequence();
     (*toEnd.branches)[0].event = 5;  // the end event
-    XmiParse parsed = ParseXmi(EncodeXmi(XmiMusic{{toEnd}}));
-    ASSERT_TRUE(parsed.music) << parsed.problem;
-    EXPECT_EQ(parsed.music->sequences[0].branches, toEnd.branches);
+    Result<XmiMusic> parsed = ParseXmi(EncodeXmi(XmiMusic{{toEnd}}));
+    ASSERT_TRUE(parsed.value) << parsed.problem;
+    EXPECT_EQ(parsed.value->sequences[0].branches, toEnd.branches);
 }
 
 // ---- Damaged and unusual entries, built here from chunks --------------------------------------
@@ -211,8 +211,8 @@ TEST(Xmi, RefusesWhatTheModelCannotHoldWithItsReason) {
         {Events({0xFF, 0x80, 0x00, 0xFF, 0x2F, 0x00}), "the meta event at offset 54 has a type above 0x7F"},
     };
     for (const RefusalCase& c : cases) {
-        XmiParse parsed = ParseXmi(c.entry);
-        EXPECT_FALSE(parsed.music) << c.problem;
+        Result<XmiMusic> parsed = ParseXmi(c.entry);
+        EXPECT_FALSE(parsed.value) << c.problem;
         EXPECT_EQ(parsed.problem, c.problem);
     }
 }
