@@ -5,10 +5,14 @@
 //   bsagen mix DIR          a realistic mix: about 2,000 entries and 8 MB, compressed pictures too
 //   bsagen plainmix DIR     the same kind of mix without compressed pictures, whose encoders
 //                           would otherwise make up most of a repack
-//   bsagen large DIR MIB    an archive of at least MIB mebibytes, mostly large sound entries
+//   bsagen large DIR MIB    an archive of at least MIB mebibytes of large entries carried as stored
+//   bsagen wav FILE         a 44.1 kHz stereo 16-bit WAV file, as sound editors save them
+//   bsagen midi FILE        a format 1 MIDI file at 480 ticks per quarter with a tempo change,
+//                           as sequencers save them
 // The content is made up but deterministic, so every run writes the same bytes.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -20,7 +24,10 @@
 #include "compression04.h"
 #include "compression08.h"
 #include "files.h"
+#include "midi.h"
 #include "scramble.h"
+#include "voc.h"
+#include "xmi.h"
 
 namespace {
 
@@ -117,7 +124,148 @@ Bytes CompressedImage(Random& random, unsigned width, unsigned height, bool ownP
     return data;
 }
 
-const char* const kPlainTypes[] = {"MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD"};
+// ---- sounds and music ----
+
+constexpr std::uint8_t kGameTimeConstant = 166;  // 11,111 Hz, the rate of the game's sounds
+constexpr std::size_t kGameRate = 11111;
+
+// A sound of the game's kind: a fading square wave with a little noise, 8-bit unsigned.
+Bytes SoundSamples(Random& random, std::size_t count) {
+    Bytes samples(count);
+    const std::size_t period = 10 + random.Below(60);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int wave = i % period < period / 2 ? 90 : -90;
+        const int value = 128 + static_cast<int>(wave * (1.0 - static_cast<double>(i) / count)) +
+                          static_cast<int>(random.Below(9)) - 4;
+        samples[i] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    }
+    return samples;
+}
+
+// A VOC sound of count samples; with a repeat, its middle half plays three more times.
+Bytes Sound(Random& random, std::size_t count, bool repeat) {
+    VocSound sound;
+    sound.timeConstant = kGameTimeConstant;
+    sound.samples = SoundSamples(random, count);
+    if (repeat) sound.repeat = VocRepeat{count / 4, count * 3 / 4, 3};
+    return EncodeVoc(sound);
+}
+
+// A song of the game's kind: instruments chosen on three channels, a leftover tempo event, then
+// a loop (controllers 116 and 117) of bars of a melody, a bass line and drums, 30 ticks a beat.
+// fm picks other instruments, as the FM arrangement of a song does. The loop's start is the
+// song's one branch point.
+Bytes Song(Random& random, unsigned bars, bool fm) {
+    constexpr std::uint64_t kBeat = 30;
+    XmiSequence sequence;
+    auto add = [&sequence](std::uint64_t tick, Bytes message, std::uint32_t duration = 0) {
+        sequence.events.push_back({tick, std::move(message), duration});
+    };
+    const std::uint8_t melody = static_cast<std::uint8_t>(fm ? 80 + random.Below(8) : random.Below(8));
+    add(0, {0xB0, 114, static_cast<std::uint8_t>(fm ? 1 : 0)});
+    add(0, {0xC0, melody});
+    add(0, {0xC1, static_cast<std::uint8_t>(fm ? 38 : 32 + random.Below(8))});
+    add(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    add(0, {0xB0, 116, 0});
+    const std::size_t loopStart = sequence.events.size() - 1;
+    const std::uint8_t scale[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (unsigned bar = 0; bar < bars; ++bar) {
+        for (std::uint64_t beat = 0; beat < 4; ++beat) {
+            const std::uint64_t tick = (bar * 4 + beat) * kBeat;
+            add(tick, {0x99, static_cast<std::uint8_t>(beat % 2 == 0 ? 36 : 38), 100}, 5);
+            if (beat % 2 == 0) add(tick, {0x91, static_cast<std::uint8_t>(36 + random.Below(12)), 90}, 2 * kBeat - 4);
+            add(tick, {0x90, scale[random.Below(8)], static_cast<std::uint8_t>(70 + random.Below(40))},
+                static_cast<std::uint32_t>(kBeat - 2));
+        }
+    }
+    const std::uint64_t end = std::uint64_t{bars} * 4 * kBeat;
+    add(end, {0xB0, 117, 127});
+    sequence.endTick = end;
+    sequence.timbres = TimbreChunkFor(sequence.events);
+    sequence.branches = std::vector<XmiBranch>{{0, loopStart}};
+    return EncodeXmi(XmiMusic{{sequence}});
+}
+
+// The sounds and music of the sample: a door's creak, a drum loop with a repeat, and a song in
+// both arrangements.
+void AddSampleSounds(Random& random, std::vector<std::pair<std::string, Bytes>>& entries) {
+    entries.push_back({"DOOR.VOC", Sound(random, kGameRate / 2, false)});
+    entries.push_back({"DRUMLOOP.VOC", Sound(random, kGameRate, true)});
+    Random twin = random;
+    entries.push_back({"SUNNYDAY.XMI", Song(random, 8, false)});
+    entries.push_back({"SUNNYDAY.XFM", Song(twin, 8, true)});
+}
+
+// The sounds and music of the realistic mix, in the game's proportions: 76 sounds of 0.2 to 2
+// seconds, a few with a repeat, and 33 songs of a few kilobytes in both arrangements.
+std::vector<std::pair<std::string, Bytes>> MixSounds(Random& random) {
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (unsigned i = 0; i < 76; ++i) {
+        const std::size_t count = kGameRate / 5 + random.Below(static_cast<std::uint32_t>(kGameRate * 9 / 5));
+        entries.push_back({"S" + std::to_string(i) + ".VOC", Sound(random, count, i % 19 == 0)});
+    }
+    for (unsigned i = 0; i < 33; ++i) {
+        const unsigned bars = 16 + random.Below(48);
+        Random twin = random;
+        entries.push_back({"M" + std::to_string(i) + ".XMI", Song(random, bars, false)});
+        entries.push_back({"M" + std::to_string(i) + ".XFM", Song(twin, bars, true)});
+    }
+    return entries;
+}
+
+// A sound as editors save it: 1.5 seconds of a 440 Hz tone at full scale, 44,100 Hz, stereo,
+// 16-bit, written out by hand (a 44-byte header, then the samples).
+void EditorWav(const std::string& path) {
+    constexpr std::uint32_t kRate = 44100;
+    constexpr std::uint32_t kFrames = kRate * 3 / 2;
+    Bytes data;
+    for (std::uint32_t i = 0; i < kFrames; ++i) {
+        const auto sample = static_cast<std::int16_t>(std::lround(32767 * std::sin(2 * 3.14159265358979 * 440 * i / kRate)));
+        for (int channel = 0; channel < 2; ++channel) AppendU16(data, static_cast<std::uint16_t>(sample));
+    }
+    Bytes wav = {'R', 'I', 'F', 'F'};
+    AppendU32(wav, static_cast<std::uint32_t>(36 + data.size()));
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    AppendU32(wav, 16);
+    AppendU16(wav, 1);  // PCM
+    AppendU16(wav, 2);
+    AppendU32(wav, kRate);
+    AppendU32(wav, kRate * 4);
+    AppendU16(wav, 4);
+    AppendU16(wav, 16);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    AppendU32(wav, static_cast<std::uint32_t>(data.size()));
+    wav.insert(wav.end(), data.begin(), data.end());
+    WriteWholeFile(path, wav);
+}
+
+// A song as sequencers save it: format 1 at 480 ticks per quarter; a tempo track of 120 beats
+// a minute that turns to 150 after two bars, and a track of a piano playing a scale in quarter
+// notes, with its name and some notes ended by a note-on of velocity 0.
+void SequencerMidi(const std::string& path) {
+    constexpr std::uint64_t kQuarter = 480;
+    MidiFile file;
+    file.format = 1;
+    file.division = kQuarter;
+    MidiTrack tempo;
+    tempo.events = {{0, {0xFF, 0x03, 0x05, 'T', 'e', 'm', 'p', 'o'}},
+                    {0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}},
+                    {0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+                    {8 * kQuarter, {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}}};
+    tempo.endTick = 8 * kQuarter;
+    MidiTrack piano;
+    piano.events = {{0, {0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'}}, {0, {0xC0, 0x00}}};
+    const std::uint8_t scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62, 60, 60};
+    for (std::uint64_t i = 0; i < 16; ++i) {
+        piano.events.push_back({i * kQuarter, {0x90, scale[i], 96}});
+        piano.events.push_back({i * kQuarter + kQuarter * 3 / 4, i % 2 == 0 ? Bytes{0x80, scale[i], 64} : Bytes{0x90, scale[i], 0}});
+    }
+    piano.endTick = 16 * kQuarter;
+    file.tracks = {tempo, piano};
+    WriteWholeFile(path, WriteMidiFile(file));
+}
+
+const char* const kPlainTypes[] = {"MIF", "CFA", "DFA", "CIF", "RMD"};
 
 void Sample(const std::string& dir) {
     Random random;
@@ -134,6 +282,7 @@ void Sample(const std::string& dir) {
     // Compressed pictures last, so the entries above stay as they always were.
     entries.push_back({"TITLE.IMG", CompressedImage(random, 64, 40, false, 0x04)});
     entries.push_back({"SCROLL.IMG", CompressedImage(random, 48, 32, true, 0x08)});
+    AddSampleSounds(random, entries);
     // In name order, as the repacker writes them, so a round trip gives the same archive.
     std::sort(entries.begin(), entries.end());
     ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(entries.size()));
@@ -163,19 +312,22 @@ std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsi
         case 10:
         case 11: return {stem + ".IMG", MixCompressedImage(random, scale)};
         default: {
-            const char* type = kPlainTypes[random.Below(8)];
+            const char* type = kPlainTypes[random.Below(std::size(kPlainTypes))];
             return {stem + "." + type, Noise(random, 20 + random.Below(1000 * scale))};
         }
     }
 }
 
-void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed) {
+// count entries of the workloads, and with sounds the game's sounds and music after them.
+void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed, bool sounds) {
     Random random;
-    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
+    std::vector<std::pair<std::string, Bytes>> extra = sounds ? MixSounds(random) : std::vector<std::pair<std::string, Bytes>>();
+    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count + extra.size()));
     for (unsigned i = 0; i < count; ++i) {
         auto [name, data] = WorkloadEntry(random, i, scale, compressed);
         archive.Add(name, data);
     }
+    for (const auto& [name, data] : extra) archive.Add(name, data);
     archive.Finish();
 }
 
@@ -185,7 +337,7 @@ void Large(const std::string& dir, unsigned mebibytes) {
     Random random;
     ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count));
     for (unsigned i = 0; i < count; ++i) {
-        archive.Add("BIG" + std::to_string(i) + ".VOC", Noise(random, std::size_t{kEntryMiB} << 20));
+        archive.Add("BIG" + std::to_string(i) + ".MIF", Noise(random, std::size_t{kEntryMiB} << 20));
     }
     archive.Finish();
 }
@@ -198,15 +350,19 @@ int main(int argc, char** argv) {
         if (mode == "sample") {
             Sample(argv[2]);
         } else if (mode == "many") {
-            Workload(argv[2], 65535, 1, false);
+            Workload(argv[2], 65535, 1, false, false);
         } else if (mode == "mix") {
-            Workload(argv[2], 2000, 6, true);
+            Workload(argv[2], 2000, 6, true, true);
         } else if (mode == "plainmix") {
-            Workload(argv[2], 2000, 6, false);
+            Workload(argv[2], 2000, 6, false, false);
+        } else if (mode == "wav") {
+            EditorWav(argv[2]);
+        } else if (mode == "midi") {
+            SequencerMidi(argv[2]);
         } else if (mode == "large" && argc > 3) {
             Large(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
         } else {
-            std::cerr << "usage: bsagen sample|many|mix|plainmix DIR, or bsagen large DIR MIB\n";
+            std::cerr << "usage: bsagen sample|many|mix|plainmix DIR, bsagen large DIR MIB, or bsagen wav|midi FILE\n";
             return 2;
         }
     } catch (const std::exception& error) {

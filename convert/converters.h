@@ -7,3 +7,6 @@ const Converter& StoredEntries();     // carried byte for byte
 const Converter& InfConverter();      // scrambled text, written in clear
 const Converter& SetConverter();      // 64-pixel-wide tile strips as PNG pictures
 const Converter& ImgConverter();      // pictures as PNG, with their side files
+const Converter& VocConverter();      // sounds as 8-bit mono WAV files, with their side files
+const Converter& XmiConverter();      // music as MIDI files, with their side files
+const Converter& XfmConverter();      // the FM arrangement of the music, the same way

@@ -6,9 +6,9 @@
 const Converter* ConverterFor(std::string_view typeName) {
     switch (TypeCodeOf(typeName)) {
         case kMif: return &StoredEntries();
-        case kVoc: return &StoredEntries();
-        case kXmi: return &StoredEntries();
-        case kXfm: return &StoredEntries();
+        case kVoc: return &VocConverter();
+        case kXmi: return &XmiConverter();
+        case kXfm: return &XfmConverter();
         case kCfa: return &StoredEntries();
         case kDfa: return &StoredEntries();
         case kCif: return &StoredEntries();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "failure.h"
+#include "type_names.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t ma
 }
 
 }  // namespace
+
+std::string SideFileName(std::string_view listLine, std::string_view typeName) {
+    return ReplaceExtension(listLine, "." + std::string(typeName)) + ".TXT";
+}
 
 void SideFileWriter::Comment(std::string_view text) {
     Append(bytes_, "; ");

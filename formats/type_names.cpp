@@ -8,6 +8,13 @@ std::string_view Extension(std::string_view name) {
     return name.substr(dot);
 }
 
+bool HasExtension(std::string_view name, std::string_view extension) {
+    std::string_view own = Extension(name);
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return own.size() == extension.size() &&
+           std::equal(own.begin(), own.end(), extension.begin(), [&](char a, char b) { return upper(a) == upper(b); });
+}
+
 std::string ReplaceExtension(std::string_view name, std::string_view newExtension) {
     std::string result(name.substr(0, name.size() - Extension(name).size()));
     result += newExtension;

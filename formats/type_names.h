@@ -32,6 +32,9 @@ inline constexpr std::array<std::string_view, 11> kTypeNames = {
 // The text from the name's last dot on, or empty when there is no such dot.
 std::string_view Extension(std::string_view name);
 
+// Whether the name's extension is the given one (".WAV"), a-z and A-Z alike.
+bool HasExtension(std::string_view name, std::string_view extension);
+
 // The name with its extension (if any) cut off and newExtension appended.
 std::string ReplaceExtension(std::string_view name, std::string_view newExtension);
 

@@ -126,7 +126,7 @@ TEST(CompressedPictures, DamagedPicturesAreCarriedAsStoredWithAWarning) {
         {"COUNT.IMG", wrongCount},
         {"MISFIT.IMG", misfit},
         {"EMPTY.IMG", empty},
-        {"OK.VOC", ToBytes("ok")},
+        {"OK.RMD", ToBytes("ok")},
     };
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(entries));
@@ -143,7 +143,7 @@ TEST(CompressedPictures, DamagedPicturesAreCarriedAsStoredWithAWarning) {
                            kClosing);
     EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "CUT.IMG\r\nCOUNT.IMG\r\nMISFIT.IMG\r\nEMPTY.IMG\r\n");
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(game.Read("GLOBAL/IMG/" + entries[i].first), entries[i].second);
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/OK.VOC"), "ok");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/OK.RMD"), "ok");
 }
 
 // A picture too large for the compressed layout's 16-bit fields is stored uncompressed, with

@@ -45,7 +45,7 @@ TEST(PictureExport, EveryImgLayoutAndSetHeight) {
     GameDirectory game;
     const Bytes archive = MakeArchive({{"SQ.IMG", square}, {"CITY.IMG", city}, {"H.IMG", headed}, {"P.IMG", own},
                                        {"ODD.IMG", odd}, {"Z.IMG", empty}, {"S.SET", set}, {"T.SET", shortSet},
-                                       {"TOWN.IMG", town}, {"AFTER.VOC", after}});
+                                       {"TOWN.IMG", town}, {"AFTER.RMD", after}});
     game.Write("GLOBAL.BSA", archive);
     RunResult run = game.Run("unpackbsa", "\r\n\r\n");
     EXPECT_EQ(run.status, 0);
@@ -72,9 +72,9 @@ TEST(PictureExport, EveryImgLayoutAndSetHeight) {
                   "GLOBAL.BSA", "GLOBAL/IMG/CITY.KEEP", "GLOBAL/IMG/CITY.PNG", "GLOBAL/IMG/Files.txt",
                   "GLOBAL/IMG/H.KEEP", "GLOBAL/IMG/H.MET", "GLOBAL/IMG/H.PNG", "GLOBAL/IMG/ODD.IMG", "GLOBAL/IMG/P.MET",
                   "GLOBAL/IMG/P.PAL", "GLOBAL/IMG/P.PNG", "GLOBAL/IMG/SQ.KEEP", "GLOBAL/IMG/SQ.PNG",
-                  "GLOBAL/IMG/TOWN.KEEP", "GLOBAL/IMG/TOWN.PNG", "GLOBAL/IMG/Z.IMG", "GLOBAL/SET/Files.txt",
-                  "GLOBAL/SET/S.KEEP", "GLOBAL/SET/S.PNG", "GLOBAL/SET/T.SET", "GLOBAL/VOC/AFTER.VOC",
-                  "GLOBAL/VOC/Files.txt"}));
+                  "GLOBAL/IMG/TOWN.KEEP", "GLOBAL/IMG/TOWN.PNG", "GLOBAL/IMG/Z.IMG",
+                  "GLOBAL/RMD/AFTER.RMD", "GLOBAL/RMD/Files.txt", "GLOBAL/SET/Files.txt", "GLOBAL/SET/S.KEEP",
+                  "GLOBAL/SET/S.PNG", "GLOBAL/SET/T.SET"}));
     EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "SQ.PNG\r\nCITY.PNG\r\nH.PNG\r\nP.PNG\r\nODD.IMG\r\nZ.IMG\r\nTOWN.PNG\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/SET/Files.txt"), "S.PNG\r\nT.SET\r\n");
 

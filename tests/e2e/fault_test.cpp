@@ -30,7 +30,8 @@ std::string Progress(int n) {
 // Permission bits stop every user but root; the tests that rely on them say so and skip.
 bool RunningAsRoot() { return !TestingWindows() && geteuid() == 0; }
 
-const Bytes kArchive = MakeArchive({{"A.VOC", ToBytes("a")}});
+// Entries of a type carried as stored, as RMD maps are.
+const Bytes kArchive = MakeArchive({{"A.RMD", ToBytes("a")}});
 
 // A game directory with an old archive and a VOC list naming one file of 1000 bytes.
 struct RepackFixture {
@@ -59,10 +60,10 @@ TEST(Fault, UnpackStopsWhereTheTreeCannotTakeAFile) {
          "Cannot create file ", "GLOBAL/SET", ""},
         {"a type directory is a file", [](const GameDirectory& g) { g.WriteText("GLOBAL/VOC", ""); },
          "EFCreateError", "Cannot create file ", "GLOBAL/VOC", ""},
-        {"an entry's file is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/VOC/A.VOC"); },
-         "EFCreateError", "Cannot create file ", "GLOBAL/VOC/A.VOC", ""},
-        {"the list is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/VOC/Files.txt"); },
-         "EInOutError", "Cannot append to file ", "GLOBAL/VOC/Files.txt",
+        {"an entry's file is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/RMD/A.RMD"); },
+         "EFCreateError", "Cannot create file ", "GLOBAL/RMD/A.RMD", ""},
+        {"the list is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/RMD/Files.txt"); },
+         "EInOutError", "Cannot append to file ", "GLOBAL/RMD/Files.txt",
          // The system's text: Windows refuses to open a directory as a file with "access denied".
          TestingWindows() ? ": Permission denied" : ": Is a directory"},
     };
@@ -83,12 +84,12 @@ TEST(Fault, UnpackIntoAReadOnlyTreeStopsWithTheReport) {
     if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
     GameDirectory game;
     game.Write("GLOBAL.BSA", kArchive);
-    fs::create_directories(game.path() / "GLOBAL/VOC");
-    fs::permissions(game.path() / "GLOBAL/VOC", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(game.path() / "GLOBAL/RMD");
+    fs::permissions(game.path() / "GLOBAL/RMD", fs::perms::owner_read | fs::perms::owner_exec);
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EFCreateError",
-                                             "Cannot create file " + game.Printed("GLOBAL/VOC/A.VOC")));
+                                             "Cannot create file " + game.Printed("GLOBAL/RMD/A.RMD")));
 }
 
 TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
@@ -96,7 +97,7 @@ TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
     // Four hundred one-byte entries: every file fits in 4096 bytes (standard output too, which
     // the limit also holds), but not the list, 11 bytes a line: its 373rd line fails.
     std::vector<std::pair<std::string, Bytes>> entries;
-    for (int i = 1000; i < 1400; ++i) entries.push_back({"F" + std::to_string(i) + ".VOC", ToBytes("v")});
+    for (int i = 1000; i < 1400; ++i) entries.push_back({"F" + std::to_string(i) + ".RMD", ToBytes("v")});
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(entries));
     RunResult run = game.Run("unpackbsa", "", {}, 4096);
@@ -108,8 +109,8 @@ TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kUnpackStart + progress +
                            Report("unpackbsa", "EInOutError",
-                                  "Cannot append to file " + game.Printed("GLOBAL/VOC/Files.txt") + ": File too large"));
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/F1372.VOC"), "v");
+                                  "Cannot append to file " + game.Printed("GLOBAL/RMD/Files.txt") + ": File too large"));
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/F1372.RMD"), "v");
 }
 
 TEST(Fault, RepackStoppedByTheFileSizeLimitKeepsTheOldArchive) {

@@ -21,11 +21,11 @@ Bytes Sequence(std::size_t size, std::uint8_t seed) {
 }
 
 // An archive of carried entries: plain types, an INF, and an IMG whose layout is not a picture.
-const Bytes kVoc = ToBytes("voice data");
+const Bytes kRmd = ToBytes("map data");
 const Bytes kInfClear = Sequence(300, 5);
 const Bytes kOddImg = ToBytes("12345");
 const std::vector<std::pair<std::string, Bytes>> kEntries = {
-    {"B.VOC", kVoc}, {"A.INF", Scrambled(kInfClear)}, {"E.IMG", kOddImg}, {"M.mif", ToBytes("")}};
+    {"B.RMD", kRmd}, {"A.INF", Scrambled(kInfClear)}, {"E.IMG", kOddImg}, {"M.mif", ToBytes("")}};
 
 }  // namespace
 
@@ -41,8 +41,8 @@ TEST(Unpack, ConvertedModeWritesFilesListsAndProgress) {
                            "3/4 Files extracted\r\n4/4 Files extracted\r\n" + kClosing);
     EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/IMG/E.IMG", "GLOBAL/IMG/Files.txt",
                                                       "GLOBAL/INF/A.INF", "GLOBAL/INF/Files.txt", "GLOBAL/MIF/Files.txt",
-                                                      "GLOBAL/MIF/M.mif", "GLOBAL/VOC/B.VOC", "GLOBAL/VOC/Files.txt"}));
-    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), kVoc);
+                                                      "GLOBAL/MIF/M.mif", "GLOBAL/RMD/B.RMD", "GLOBAL/RMD/Files.txt"}));
+    EXPECT_EQ(game.Read("GLOBAL/RMD/B.RMD"), kRmd);
     EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear);
     EXPECT_EQ(game.Read("GLOBAL/IMG/E.IMG"), kOddImg);
     EXPECT_EQ(game.Read("GLOBAL/MIF/M.mif"), Bytes{});
@@ -102,7 +102,7 @@ TEST(Unpack, ShortArchiveWarnsAndCutsTheEntriesAtItsEnd) {
     // The directory says 10 + 60 + 5 bytes of data; the file holds 6 before its directory.
     Bytes archive = {3, 0};
     for (char c : std::string("ABCDEF")) archive.push_back(static_cast<std::uint8_t>(c));
-    Bytes records = MakeArchive({{"A.VOC", Bytes(10)}, {"B.VOC", Bytes(60)}, {"C.VOC", Bytes(5)}});
+    Bytes records = MakeArchive({{"A.RMD", Bytes(10)}, {"B.RMD", Bytes(60)}, {"C.RMD", Bytes(5)}});
     archive.insert(archive.end(), records.end() - 54, records.end());
     GameDirectory game;
     game.Write("GLOBAL.BSA", archive);
@@ -113,10 +113,10 @@ TEST(Unpack, ShortArchiveWarnsAndCutsTheEntriesAtItsEnd) {
                            "1/3 Files extracted\r\n2/3 Files extracted\r\n3/3 Files extracted\r\n" + kClosing);
     // Each entry takes the bytes its offset gives (here the directory's), as far as the file
     // goes; one that starts past the end is an empty file, still listed.
-    EXPECT_EQ(game.Read("GLOBAL/VOC/A.VOC"), Bytes(archive.begin() + 2, archive.begin() + 12));
-    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), Bytes(archive.begin() + 12, archive.end()));
-    EXPECT_EQ(game.Read("GLOBAL/VOC/C.VOC"), Bytes{});
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "A.VOC\r\nB.VOC\r\nC.VOC\r\n");
+    EXPECT_EQ(game.Read("GLOBAL/RMD/A.RMD"), Bytes(archive.begin() + 2, archive.begin() + 12));
+    EXPECT_EQ(game.Read("GLOBAL/RMD/B.RMD"), Bytes(archive.begin() + 12, archive.end()));
+    EXPECT_EQ(game.Read("GLOBAL/RMD/C.RMD"), Bytes{});
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "A.RMD\r\nB.RMD\r\nC.RMD\r\n");
 }
 
 TEST(Unpack, ADirectoryClaimingGigabytesWritesNoMoreThanTheFileHolds) {
@@ -154,7 +154,7 @@ TEST(Unpack, EmptyArchiveMakesTheDirectoriesOnly) {
 
 TEST(Unpack, TenProgressLinesFor250Entries) {
     std::vector<std::pair<std::string, Bytes>> entries;
-    for (int i = 0; i < 250; ++i) entries.push_back({"F" + std::to_string(i) + ".VOC", ToBytes("v")});
+    for (int i = 0; i < 250; ++i) entries.push_back({"F" + std::to_string(i) + ".RMD", ToBytes("v")});
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(entries));
     RunResult run = game.Run("unpackbsa");
@@ -169,11 +169,11 @@ TEST(Unpack, TenProgressLinesFor250Entries) {
 TEST(Unpack, RunningTwiceGivesTheSameListsAndKeepsOtherFiles) {
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(kEntries));
-    game.WriteText("GLOBAL/VOC/MINE.TXT", "kept");
+    game.WriteText("GLOBAL/RMD/MINE.TXT", "kept");
     game.Run("unpackbsa");
     game.Run("unpackbsa");
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "B.VOC\r\n");
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/MINE.TXT"), "kept");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "B.RMD\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/MINE.TXT"), "kept");
 }
 
 TEST(Unpack, UnpackingAgainReplacesEveryFileAndNeverWritesThroughALink) {
@@ -181,15 +181,15 @@ TEST(Unpack, UnpackingAgainReplacesEveryFileAndNeverWritesThroughALink) {
     game.Write("GLOBAL.BSA", MakeArchive(kEntries));
     game.Run("unpackbsa");
     // A modder's copy made as a hard link must keep its bytes when the tree is written again.
-    std::filesystem::create_hard_link(game.path() / "GLOBAL/VOC/B.VOC", game.path() / "MYCOPY.VOC");
-    const Bytes newVoc = ToBytes("new voice");
-    game.Write("GLOBAL.BSA", MakeArchive({{"B.VOC", newVoc}, {"A.INF", Scrambled(kInfClear)}}));
+    std::filesystem::create_hard_link(game.path() / "GLOBAL/RMD/B.RMD", game.path() / "MYCOPY.RMD");
+    const Bytes newRmd = ToBytes("new map");
+    game.Write("GLOBAL.BSA", MakeArchive({{"B.RMD", newRmd}, {"A.INF", Scrambled(kInfClear)}}));
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.out, kUnpackStart + "1/2 Files extracted\r\n2/2 Files extracted\r\n" + kClosing);
-    EXPECT_EQ(game.Read("GLOBAL/VOC/B.VOC"), newVoc);
-    EXPECT_EQ(game.Read("MYCOPY.VOC"), kVoc);
+    EXPECT_EQ(game.Read("GLOBAL/RMD/B.RMD"), newRmd);
+    EXPECT_EQ(game.Read("MYCOPY.RMD"), kRmd);
     EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear);
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "B.VOC\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "B.RMD\r\n");
     // Files of entries no longer in the archive stay; only the lists say what goes back.
     EXPECT_EQ(game.Read("GLOBAL/IMG/E.IMG"), kOddImg);
     EXPECT_FALSE(game.Exists("GLOBAL/IMG/Files.txt"));
@@ -233,7 +233,7 @@ TEST(Unpack, NamesThatAreNotPlainFileNamesAreSkipped) {
                                           {"..\\C.VOC", ToBytes("e")},
                                           {"..", ToBytes("e")},
                                           {"", ToBytes("e")},
-                                          {"OK.VOC", ToBytes("ok")}}));
+                                          {"OK.RMD", ToBytes("ok")}}));
     RunResult run = game.Run("unpackbsa");
     std::string expected = kUnpackStart;
     const char* names[] = {"../EVIL.VOC", "A/B.VOC", "..\\C.VOC", "..", ""};
@@ -244,8 +244,8 @@ TEST(Unpack, NamesThatAreNotPlainFileNamesAreSkipped) {
     }
     expected += "6/6 Files extracted\r\n" + kClosing;
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "OK.VOC\r\n");
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/OK.VOC"), "ok");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "OK.RMD\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/OK.RMD"), "ok");
     EXPECT_FALSE(game.Exists("EVIL.VOC"));
     EXPECT_FALSE(game.Exists("GLOBAL/EVIL.VOC"));
 }
@@ -258,17 +258,17 @@ TEST(Unpack, AFileThatCannotBeCreatedEndsTheRunWithTheReport) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kUnpackStart + "1/4 Files extracted\r\n" +
                            Report("unpackbsa", "EFCreateError", "Cannot create file " + game.Printed("GLOBAL/INF/A.INF")));
-    EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "B.VOC\r\n");
+    EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "B.RMD\r\n");
 }
 
 TEST(Unpack, AFailedWriteEndsTheRunWithTheReport) {
     if (TestingWindows()) GTEST_SKIP() << "the failed write comes from a POSIX file-size limit";
     GameDirectory game;
-    game.Write("GLOBAL.BSA", MakeArchive({{"BIG.VOC", Bytes(200000, 7)}}));
+    game.Write("GLOBAL.BSA", MakeArchive({{"BIG.RMD", Bytes(200000, 7)}}));
     RunResult run = game.Run("unpackbsa", "", {}, 100000);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EWriteError",
-                                             "Cannot write file " + game.Printed("GLOBAL/VOC/BIG.VOC") +
+                                             "Cannot write file " + game.Printed("GLOBAL/RMD/BIG.RMD") +
                                                  ": File too large"));
 }
 

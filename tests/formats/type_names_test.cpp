@@ -29,6 +29,16 @@ TEST(TypeNames, ReplaceExtension) {
     EXPECT_EQ(ReplaceExtension("A.", ".PNG"), "A.PNG");
 }
 
+TEST(TypeNames, HasExtensionWhateverItsCase) {
+    EXPECT_TRUE(HasExtension("DOOR.WAV", ".WAV"));
+    EXPECT_TRUE(HasExtension("door.wav", ".WAV"));
+    EXPECT_TRUE(HasExtension("A.B.Wav", ".wav"));
+    EXPECT_FALSE(HasExtension("DOOR.VOC", ".WAV"));
+    EXPECT_FALSE(HasExtension("DOOR.WAVE", ".WAV"));
+    EXPECT_FALSE(HasExtension("WAV", ".WAV"));
+    EXPECT_FALSE(HasExtension("A.WAV\\B", ".WAV"));
+}
+
 TEST(TypeNames, ArchiveNameOfMasterLines) {
     struct Case {
         const char* type;
