@@ -12,10 +12,13 @@
 #include "picture_colours.h"
 #include "registry.h"
 #include "round_trip.h"
+#include "sound_bytes.h"
 #include "tree_files.h"
 #include "type_names.h"
 
 namespace {
+
+using namespace sound_bytes;
 
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -84,10 +87,61 @@ const Bytes kOwnPalette = [] {
     return palette;
 }();
 
+// A song's events: a program change, a leftover tempo event, a note of 16 ticks, a drum of
+// none, at tick 10 the loop's start and the same key struck again while it sounds, at tick 138
+// a sysex, and the end at 200.
+const Bytes kEvents = {
+    0xC0, 0x05,                          //  0: program 5
+    0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  //  2: tempo
+    0x90, 0x3C, 0x64, 0x10,              //  8: key 60 for 16 ticks
+    0x99, 0x24, 0x7F, 0x00,              // 12: drum 36 for none
+    0x0A,
+    0xB0, 0x74, 0x00,                    // 17: loop start, at tick 10
+    0x90, 0x3C, 0x50, 0x14,              // 20: key 60 again, for 20 ticks
+    0x7F, 0x01,
+    0xF0, 0x03, 0x7E, 0x7F, 0xF7,        // 26: sysex, at tick 138
+    0x3E,
+    0xFF, 0x2F, 0x00,                    // 32: end, at tick 200
+};
+const Bytes kTimbres = Chunk("TIMB", {0x02, 0x00, 0x05, 0x00, 0x24, 0x7F});
+const Bytes kBranches = Chunk("RBRN", {0x01, 0x00, 0x07, 0x00, 0x11, 0x00, 0x00, 0x00});  // id 7 at the loop's start
+const Bytes kSong = XmiEntry({Cat({kTimbres, kBranches, Chunk("EVNT", kEvents)})});
+// The same song with its first delay of 128 ticks written as 20 20 40 where ours writes 7F 01.
+const Bytes kOtherDelays = XmiEntry({Cat({kTimbres, Chunk("EVNT", Cat({Bytes(kEvents.begin(), kEvents.begin() + 24),
+                                                                      {0x20, 0x20, 0x40},
+                                                                      Bytes(kEvents.begin() + 26, kEvents.end())}))})});
+const Bytes kSamples = {0x80, 0x81, 0x7F, 0x00, 0xFF, 0x90, 0x12};
+
 std::vector<Case> Cases() {
     return {
         {"MIF", "A.MIF", {1, 2, 3}, Way::kStreamed},
-        {"VOC", "A.VOC", Indices(100, 1), Way::kStreamed},
+        {"VOC", "DOOR.VOC", Cat({VocHeader(), VocSound(166, kSamples), kVocEnd}), Way::kExact},
+        {"VOC", "LOOP.VOC",
+         Cat({VocHeader(), VocSound(166, {1, 2}), VocRepeatStart(3), VocSound(166, {3, 4, 5}), kVocRepeatEnd,
+              VocSound(166, {6}), kVocEnd}),
+         Way::kExact},
+        {"VOC", "FOREVER.VOC", Cat({VocHeader(), VocRepeatStart(0xFFFF), VocSound(166, kSamples), kVocRepeatEnd, kVocEnd}),
+         Way::kExact},
+        // The version, the rate and the bytes after the end come back through the side file.
+        {"VOC", "ODD.VOC", Cat({VocHeader(0x0114), VocSound(200, kSamples), kVocEnd, {'x', 'y'}}), Way::kExact},
+        {"VOC", "SILENT.VOC", Cat({VocHeader(), VocSound(166, {}), kVocEnd}), Way::kExact},
+        {"VOC", "CONT.VOC", Cat({VocHeader(), VocSound(166, {1, 2}), VocBlock(2, {3, 4}), kVocEnd}), Way::kKept},
+        {"VOC", "TWO.VOC", Cat({VocHeader(), VocSound(166, {1, 2}), VocSound(166, {3}), kVocEnd}), Way::kKept},
+        {"VOC", "NOREP.VOC", Cat({VocHeader(), VocSound(166, {1}), VocRepeatStart(2), kVocRepeatEnd, kVocEnd}), Way::kStored},
+        {"VOC", "PACKED.VOC", Cat({VocHeader(), VocBlock(1, {166, 1, 2, 3}), kVocEnd}), Way::kStored},
+        {"VOC", "A.VOC", Indices(100, 1), Way::kStored},
+        {"XMI", "SONG.XMI", kSong, Way::kExact},
+        {"XMI", "TWO.XMI",
+         XmiEntry({Cat({kTimbres, Chunk("EVNT", kEvents)}), Chunk("EVNT", {0x90, 0x40, 0x40, 0x05, 0x05, 0xFF, 0x2F, 0x00})}),
+         Way::kExact},
+        // Its events use instruments its missing TIMB would list: made again, it has one.
+        {"XMI", "NOTIMB.XMI", XmiEntry({Chunk("EVNT", kEvents)}), Way::kKept},
+        {"XMI", "DELAYS.XMI", kOtherDelays, Way::kKept},
+        {"XMI", "NAMED.XMI", XmiEntry({Chunk("EVNT", {0xFF, 0x03, 0x01, 'A', 0xFF, 0x2F, 0x00})}), Way::kKept},
+        {"XMI", "CUT.XMI", Bytes(kSong.begin(), kSong.end() - 4), Way::kStored},
+        {"XMI", "NONE.XMI", XmiEntry({}), Way::kStored},
+        {"XFM", "SONG.XFM", kSong, Way::kExact},
+        {"XFM", "A.XFM", Indices(30, 1), Way::kStored},
         {"RMD", "A.RMD", {}, Way::kStreamed},
         {"INF", "A.INF", Indices(300, 9), Way::kStreamed},
         {"SET", "S.SET", Indices(128, 3), Way::kExact},
