@@ -38,7 +38,7 @@ inline Bytes VocBlock(std::uint8_t type, const Bytes& payload) {
 }
 
 // A sound block of 8-bit samples (packing 0).
-inline Bytes VocSound(std::uint8_t timeConstant, const Bytes& samples) {
+inline Bytes VocSoundBlock(std::uint8_t timeConstant, const Bytes& samples) {
     return VocBlock(1, Cat({{timeConstant, 0}, samples}));
 }
 
@@ -60,6 +60,53 @@ inline Bytes XmiEntry(const std::vector<Bytes>& sequences) {
     for (const Bytes& chunks : sequences) catalogue = Cat({catalogue, Chunk("FORM", Cat({Text("XMID"), chunks}))});
     return Cat({Chunk("FORM", Cat({Text("XDIR"), Chunk("INFO", Le16(static_cast<std::uint16_t>(sequences.size())))})),
                 Chunk("CAT ", catalogue)});
+}
+
+// ---- WAV: RIFF chunks with little-endian lengths, padded to even ----
+
+inline Bytes Le32(std::uint32_t v) { return Cat({Le16(static_cast<std::uint16_t>(v)), Le16(static_cast<std::uint16_t>(v >> 16))}); }
+
+inline Bytes RiffChunk(const std::string& id, const Bytes& data) {
+    Bytes chunk = Cat({Text(id), Le32(static_cast<std::uint32_t>(data.size())), data});
+    if (data.size() % 2 != 0) chunk.push_back(0);
+    return chunk;
+}
+
+// A loop as a smpl chunk stores it: its first and last sample.
+struct SmplLoop {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t playCount = 0;
+    std::uint32_t type = 0;  // 0 forward, 1 alternating, 2 backward
+};
+
+// A smpl chunk as the programs write it: no manufacturer or product, the sample period in whole
+// nanoseconds, MIDI unity note 60, the loops.
+inline Bytes Smpl(std::uint32_t rate, const std::vector<SmplLoop>& loops) {
+    Bytes data = Cat({Le32(0), Le32(0), Le32(1000000000u / rate), Le32(60), Le32(0), Le32(0), Le32(0),
+                      Le32(static_cast<std::uint32_t>(loops.size())), Le32(0)});
+    std::uint32_t id = 0;
+    for (const SmplLoop& loop : loops) {
+        data = Cat({data, Le32(id++), Le32(loop.type), Le32(loop.first), Le32(loop.last), Le32(0), Le32(loop.playCount)});
+    }
+    return RiffChunk("smpl", data);
+}
+
+// A WAV file of PCM samples (format 1; 3 for float), its chunks fmt, then smpl when loops are
+// given, then data.
+inline Bytes WavFile(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data,
+                     const std::vector<SmplLoop>& loops = {}, std::uint16_t format = 1) {
+    const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
+    Bytes fmt = RiffChunk("fmt ", Cat({Le16(format), Le16(channels), Le32(rate), Le32(rate * block), Le16(block), Le16(bits)}));
+    Bytes body = Cat({Text("WAVE"), fmt, loops.empty() ? Bytes() : Smpl(rate, loops), RiffChunk("data", data)});
+    return Cat({Text("RIFF"), Le32(static_cast<std::uint32_t>(body.size())), body});
+}
+
+// 16-bit samples as a WAV file holds them.
+inline Bytes Samples16(std::initializer_list<int> samples) {
+    Bytes bytes;
+    for (int sample : samples) bytes = Cat({bytes, Le16(static_cast<std::uint16_t>(sample))});
+    return bytes;
 }
 
 // ---- standard MIDI files ----
