@@ -241,7 +241,8 @@ void EditorWav(const std::string& path) {
 
 // A song as sequencers save it: format 1 at 480 ticks per quarter; a tempo track of 120 beats
 // a minute that turns to 150 after two bars, and a track of a piano playing a scale in quarter
-// notes, with its name and some notes ended by a note-on of velocity 0.
+// notes in a loop (controllers 116 and 117, as the game's songs loop), with its name and some
+// notes ended by a note-on of velocity 0.
 void SequencerMidi(const std::string& path) {
     constexpr std::uint64_t kQuarter = 480;
     MidiFile file;
@@ -254,12 +255,13 @@ void SequencerMidi(const std::string& path) {
                     {8 * kQuarter, {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}}};
     tempo.endTick = 8 * kQuarter;
     MidiTrack piano;
-    piano.events = {{0, {0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'}}, {0, {0xC0, 0x00}}};
+    piano.events = {{0, {0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'}}, {0, {0xC0, 0x00}}, {0, {0xB0, 116, 0}}};
     const std::uint8_t scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62, 60, 60};
     for (std::uint64_t i = 0; i < 16; ++i) {
         piano.events.push_back({i * kQuarter, {0x90, scale[i], 96}});
         piano.events.push_back({i * kQuarter + kQuarter * 3 / 4, i % 2 == 0 ? Bytes{0x80, scale[i], 64} : Bytes{0x90, scale[i], 0}});
     }
+    piano.events.push_back({16 * kQuarter, {0xB0, 117, 127}});
     piano.endTick = 16 * kQuarter;
     file.tracks = {tempo, piano};
     WriteWholeFile(path, WriteMidiFile(file));

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The demo: a scratch game directory with a sample archive, unpacked and packed again.
+# The demo: a scratch game directory with a sample archive, unpacked and packed again; then a
+# sound and a song as editors save them packed into the game's forms.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,4 +31,17 @@ else
     echo "The repacked GLOBAL.BSA differs from the original, GLOBAL.BSA.ORIG: entries come back sorted by name."
     cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
-echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG and running $game/repackbsa."
+echo
+echo "== GLOBAL/VOC/DRUMLOOP.VOC.TXT, beside DRUMLOOP.WAV =="
+cat "$game/GLOBAL/VOC/DRUMLOOP.VOC.TXT"
+echo
+# What editors save: a 44.1 kHz stereo 16-bit WAV, and a format 1 MIDI file at 480 ticks per
+# quarter with a tempo change. They take the place of an exported sound and song, and the
+# repacker makes them the game's forms, saying what it did to the sound.
+"$root/$build/bench/bsagen" wav "$game/GLOBAL/VOC/DOOR.WAV"
+"$root/$build/bench/bsagen" midi "$game/GLOBAL/XMI/SUNNYDAY.MID"
+echo "== repackbsa, with DOOR.WAV a 44.1 kHz stereo 16-bit WAV and SUNNYDAY.MID a format 1 MIDI file at 480 ticks per quarter with a tempo change =="
+printf '\r\n\r\n' | "$game/repackbsa"
+echo
+echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG, a WAV in $game/GLOBAL/VOC or a MIDI file"
+echo "in $game/GLOBAL/XMI, and running $game/repackbsa."
