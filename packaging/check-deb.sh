@@ -16,7 +16,7 @@ found=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||' | sor
 
 # The versions are dpkg-shlibdeps's; the names are what the programs need on Debian 12.
 names=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')
-[ "$names" = "libc6 libdeflate0 libgcc-s1 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 " ] ||
+[ "$names" = "libc6 libdeflate0 libgcc-s1 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6 libsamplerate0 libsndfile1 libstdc++6 " ] ||
     fail "depends on: $names"
 
 sudo=""
