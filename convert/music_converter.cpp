@@ -6,8 +6,10 @@
 // On the way back, each sequence's TIMB is the side file's list, followed by the instruments
 // its events use that the list lacks (TimbreChunkFor's rule): an untouched song keeps its list
 // as it was, and an edited one gains what it needs. Without a side file a sequence has a TIMB
-// only when its events use instruments. A branch point names its event by tick and, of events
-// at one tick, by number; an event index would go astray as soon as an event is added before it.
+// only when its events use instruments. A branch point names its event by its tick and bytes:
+// an event index would go astray as soon as an event is added before it, and a sequencer that
+// saves the song again may put the events of one tick in another order. A branch whose event is
+// gone is an error: the game would jump elsewhere.
 
 #include <algorithm>
 #include <charconv>
@@ -32,8 +34,7 @@ std::string SequenceKey(std::size_t sequence, std::string_view what) {
     return "sequence " + std::to_string(sequence + 1) + " " + std::string(what);
 }
 
-// Where a branch points: the end event, or the first event at a tick that holds a message
-// (a sequencer that saves the song again may well put the events of one tick in another order).
+// Where a branch points: the end event, or the first event at a tick that holds a message.
 struct BranchPlace {
     std::uint16_t id = 0;
     bool end = false;
