@@ -205,7 +205,7 @@ std::vector<std::pair<std::string, Bytes>> MixSounds(Random& random) {
         entries.push_back({"S" + std::to_string(i) + ".VOC", Sound(random, count, i % 19 == 0)});
     }
     for (unsigned i = 0; i < 33; ++i) {
-        const unsigned bars = 16 + random.Below(48);
+        const unsigned bars = 32 + random.Below(96);
         Random twin = random;
         entries.push_back({"M" + std::to_string(i) + ".XMI", Song(random, bars, false)});
         entries.push_back({"M" + std::to_string(i) + ".XFM", Song(twin, bars, true)});
