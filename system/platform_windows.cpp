@@ -57,6 +57,26 @@ std::size_t WholeCharacters(const char* text, std::size_t size) {
     return size - (start - 1) < length ? start - 1 : size;
 }
 
+// The error number of a failed system call, as the POSIX build reports it. As there, only a
+// missing file or folder on the way (ENOENT) means that nothing stands at the path; a file or
+// folder the user may not reach is EACCES, never taken for an absent one.
+int ErrorNumber(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
+
 // Console output: the programs' UTF-8 text written to a console window as UTF-16, so the window
 // shows every character whatever its code page (and the code page stays as it is).
 class ConsoleOutput : public std::streambuf {
@@ -171,8 +191,7 @@ int FileSize(std::FILE* file, std::uint64_t& size) {
 int SyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0 ? 0 : errno; }
 
 int RemoveFile(const std::string& path) {
-    if (DeleteFileW(FromUtf8(path).c_str())) return 0;
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
+    return DeleteFileW(FromUtf8(path).c_str()) ? 0 : ErrorNumber(GetLastError());
 }
 
 int HardLink(const std::string& from, const std::string& to) {
@@ -185,8 +204,7 @@ int ReplaceFile(const std::string& from, const std::string& to) {
     if (MoveFileExW(FromUtf8(from).c_str(), FromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
-    DWORD error = GetLastError();
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+    return ErrorNumber(GetLastError());
 }
 
 }  // namespace platform

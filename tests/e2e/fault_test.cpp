@@ -27,9 +27,6 @@ std::string Progress(int n) {
     return lines;
 }
 
-// Permission bits stop every user but root; the tests that rely on them say so and skip.
-bool RunningAsRoot() { return !TestingWindows() && geteuid() == 0; }
-
 const Bytes kArchive = MakeArchive({{"A.VOC", ToBytes("a")}});
 
 // A game directory with an old archive and a VOC list naming one file of 1000 bytes.
@@ -79,9 +76,8 @@ TEST(Fault, UnpackStopsWhereTheTreeCannotTakeAFile) {
 }
 
 TEST(Fault, UnpackIntoAReadOnlyTreeStopsWithTheReport) {
-    if (TestingWindows()) GTEST_SKIP() << "POSIX permission bits";
-    if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
     GameDirectory game;
+    if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
     game.Write("GLOBAL.BSA", kArchive);
     fs::create_directories(game.path() / "GLOBAL/VOC");
     fs::permissions(game.path() / "GLOBAL/VOC", fs::perms::owner_read | fs::perms::owner_exec);
@@ -180,9 +176,8 @@ TEST(Fault, RepackOverAnArchiveThatIsADirectoryLeavesNoTemporaryFile) {
 }
 
 TEST(Fault, RepackIntoAReadOnlyGameDirectoryKeepsTheOldArchive) {
-    if (TestingWindows()) GTEST_SKIP() << "POSIX permission bits";
-    if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
     RepackFixture fixture;
+    if (std::string why = fixture.game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
     fixture.game.Run("repackbsa", "", {"--version"});  // copies the program in while it still can
     fs::permissions(fixture.game.path(), fs::perms::owner_read | fs::perms::owner_exec);
     RunResult run = fixture.game.Run("repackbsa");
@@ -192,6 +187,51 @@ TEST(Fault, RepackIntoAReadOnlyGameDirectoryKeepsTheOldArchive) {
                            Report("repackbsa", "EFCreateError",
                                   "Cannot create file " + fixture.game.Printed("GLOBAL.BSA.tmp")));
     EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old);
+}
+
+// A folder the user may not open is not a missing one. Taken for one, the repacker would leave
+// its type (here every sound) out of the new archive and end as if all were well.
+TEST(Fault, RepackStopsWhereATreeFolderCannotBeExamined) {
+    GameDirectory game;
+    if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+    const Bytes archive = MakeArchive({{"A.VOC", ToBytes("a")}, {"B.INF", ToBytes("b")}});
+    game.Write("GLOBAL.BSA", archive);
+    ASSERT_EQ(game.Run("unpackbsa").status, 0);
+    fs::permissions(game.path() / "GLOBAL/VOC", fs::perms::none);
+    RunResult run = game.Run("repackbsa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kRepackStart + "MIF-List not found!\r\n" +
+                           Report("repackbsa", "EInOutError",
+                                  "Cannot examine " + game.Printed("GLOBAL/VOC/Files.txt") + ": Permission denied"));
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), archive);
+    EXPECT_FALSE(game.Exists("GLOBAL.BSA.tmp"));
+}
+
+// A game folder that may be named but not searched: whether PAL.COL is there cannot be told,
+// and neither program goes on as if it were not (the unpacker would then also say that
+// GLOBAL.BSA is missing).
+TEST(Fault, APalColThatCannotBeExaminedStopsBothPrograms) {
+    GameDirectory game;
+    if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+    const Bytes archive = MakeArchive({{"A.VOC", ToBytes("a")}});
+    game.Write("ZERIN/GLOBAL.BSA", archive);
+    game.WriteText("ZERIN/GLOBAL/VOC/Files.txt", "A.VOC\r\n");
+    game.WriteText("ZERIN/GLOBAL/VOC/A.VOC", "new");
+    fs::permissions(game.path() / "ZERIN", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string folder = (game.path() / "ZERIN").string();
+    const struct {
+        std::string program, banner;
+    } programs[] = {{"unpackbsa", kUnpackBanner}, {"repackbsa", kRepackBanner}};
+    for (const auto& p : programs) {
+        RunResult run = game.Run(p.program, "", {folder});
+        EXPECT_EQ(run.status, 1) << p.program;
+        EXPECT_EQ(run.out, p.banner + Report(p.program, "EInOutError",
+                                             "Cannot examine " + game.Printed("ZERIN/PAL.COL") + ": Permission denied"))
+            << p.program;
+    }
+    EXPECT_EQ(game.Files(), (std::vector<std::string>{"ZERIN/GLOBAL.BSA", "ZERIN/GLOBAL/VOC/A.VOC",
+                                                      "ZERIN/GLOBAL/VOC/Files.txt"}));
+    EXPECT_EQ(game.Read("ZERIN/GLOBAL.BSA"), archive);
 }
 
 // Run in the wrong folder, or before unpacking: the game's archive must not become empty.

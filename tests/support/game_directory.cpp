@@ -14,6 +14,7 @@
 
 #include "archive.h"
 #include "failure.h"
+#include "unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,13 @@ void GameDirectory::WithoutHardLinks() {
                    "verify_asan_link_order=0");
 }
 
+std::string GameDirectory::AsUnprivilegedUser() {
+    if (TestingWindows()) return "POSIX permission bits";
+    std::string why = WhyPermissionsCannotBeTested();
+    unprivileged_ = why.empty();
+    return why;
+}
+
 RunResult GameDirectory::Run(const std::string& program, const std::string& input,
                              const std::vector<std::string>& arguments, std::uint64_t fileSizeLimit) const {
     return Finish(Start(program, input, arguments, fileSizeLimit));
@@ -126,6 +134,10 @@ int GameDirectory::Start(const std::string& program, const std::string& input,
     WriteFile(inputFile, input);
 
     std::vector<std::string> command;
+    if (unprivileged_) {
+        HandOver(root_);
+        command = UnprivilegedCommand();
+    }
     if (!Runner().empty()) command.push_back(Runner());
     command.push_back(executable.string());
     command.insert(command.end(), arguments.begin(), arguments.end());

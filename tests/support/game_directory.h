@@ -48,6 +48,10 @@ public:
     void AddEnvironment(const std::string& assignment) { environment_.push_back(assignment); }
     // Runs the programs as on a file system without hard links (POSIX builds only).
     void WithoutHardLinks();
+    // Runs the programs from now on as a user whom permission bits stop (see unprivileged.h),
+    // handing the game directory to that user before each run. Returns why that cannot be done
+    // here, for the test to skip with, or "".
+    std::string AsUnprivilegedUser();
     // Starts the program as Run does and returns its process id at once; Finish waits for it.
     int Start(const std::string& program, const std::string& input = {},
               const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
@@ -57,6 +61,7 @@ private:
     std::filesystem::path root_;  // what the destructor removes: path_ or its parent
     std::filesystem::path path_;
     std::vector<std::string> environment_;
+    bool unprivileged_ = false;
 };
 
 // True when the programs under test are the Windows build (ZERIN_TEST_EXE_SUFFIX ".exe"). Where
