@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <thread>
 
 // Paths travel through the programs as UTF-8 and reach the system as UTF-16, through the
 // wide-character calls, so a game directory may have any name. The archive's 8-bit names are
@@ -163,6 +165,16 @@ int CompareNames(std::string_view a, std::string_view b) {
     int result = CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, wideA.data(), static_cast<int>(wideA.size()),
                                  wideB.data(), static_cast<int>(wideB.size()), nullptr, nullptr, 0);
     return result == 0 ? a.compare(b) : result - CSTR_EQUAL;
+}
+
+unsigned UsableCores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        return static_cast<unsigned>(std::popcount(process));
+    }
+    // Threads spread over several processor groups have no single mask.
+    return std::thread::hardware_concurrency();
 }
 
 // The console text is written with its CR LF already in place and read byte for byte (CR, LF

@@ -234,6 +234,51 @@ TEST(Fault, APalColThatCannotBeExaminedStopsBothPrograms) {
     EXPECT_EQ(game.Read("ZERIN/GLOBAL.BSA"), archive);
 }
 
+// A thread the system will not start (a limit on processes) costs speed, never the run: the
+// programs go on with the workers that did start, or with none, as on one core.
+TEST(Fault, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+    if (TestingWindows()) GTEST_SKIP() << "the thread limit is a preloaded POSIX library";
+    // Strips of the built-in palette's indices but 113 and 114 (its second and third white),
+    // which come back as themselves, and an entry carried as it is.
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int k = 10; k < 30; ++k) {
+        Bytes pixels(64 * 8);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 5 + k) % 113);
+        entries.push_back({"S" + std::to_string(k) + ".SET", pixels});
+    }
+    entries.push_back({"V.VOC", ToBytes("v")});
+    const Bytes archive = MakeArchive(entries);
+
+    GameDirectory unlimited;
+    unlimited.Write("GLOBAL.BSA", archive);
+    const RunResult unpacked = unlimited.Run("unpackbsa");
+    const std::vector<std::string> tree = unlimited.Files();
+    const RunResult repacked = unlimited.Run("repackbsa");
+    ASSERT_EQ(unpacked.status, 0);
+    ASSERT_EQ(repacked.status, 0);
+    ASSERT_EQ(unlimited.Read("GLOBAL.BSA"), archive);
+
+    for (unsigned threads : {0u, 1u, 2u}) {
+        GameDirectory game;
+        game.WithThreadLimit(4, threads);  // three workers wanted
+        game.Write("GLOBAL.BSA", archive);
+        RunResult run = game.Run("unpackbsa");
+        EXPECT_EQ(run.status, 0) << threads;
+        EXPECT_EQ(run.out, unpacked.out) << threads;
+        const std::vector<std::string> files = game.Files();
+        EXPECT_EQ(files, tree) << threads;
+        for (const std::string& file : files) {
+            if (file.starts_with("GLOBAL/")) {
+                EXPECT_EQ(game.Read(file), unlimited.Read(file)) << threads << " " << file;
+            }
+        }
+        run = game.Run("repackbsa");
+        EXPECT_EQ(run.status, 0) << threads;
+        EXPECT_EQ(run.out, repacked.out) << threads;
+        EXPECT_EQ(game.Read("GLOBAL.BSA"), archive) << threads;
+    }
+}
+
 // Run in the wrong folder, or before unpacking: the game's archive must not become empty.
 TEST(Fault, RepackWithoutAWorkTreeLeavesTheArchiveAsItIs) {
     GameDirectory game;

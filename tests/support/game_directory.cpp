@@ -102,13 +102,21 @@ std::vector<std::string> GameDirectory::Files() const {
     return files;
 }
 
-void GameDirectory::WithoutHardLinks() {
-    AddEnvironment(std::string("LD_PRELOAD=") + ZERIN_NO_HARD_LINKS);
-    // A sanitizer build wants its runtime first among the libraries; the preloaded one only
-    // replaces two system calls.
+void GameDirectory::Preload(const std::string& library) {
+    AddEnvironment("LD_PRELOAD=" + library);
+    // A sanitizer build wants its runtime first among the libraries; a preloaded one only
+    // replaces a few system calls.
     const char* options = std::getenv("ASAN_OPTIONS");
     AddEnvironment(std::string("ASAN_OPTIONS=") + (options != nullptr ? std::string(options) + ":" : "") +
                    "verify_asan_link_order=0");
+}
+
+void GameDirectory::WithoutHardLinks() { Preload(ZERIN_NO_HARD_LINKS); }
+
+void GameDirectory::WithThreadLimit(unsigned cores, unsigned threads) {
+    Preload(ZERIN_THREAD_LIMIT);
+    AddEnvironment("ZERIN_TEST_CORES=" + std::to_string(cores));
+    AddEnvironment("ZERIN_TEST_THREADS=" + std::to_string(threads));
 }
 
 std::string GameDirectory::AsUnprivilegedUser() {

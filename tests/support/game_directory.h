@@ -48,6 +48,9 @@ public:
     void AddEnvironment(const std::string& assignment) { environment_.push_back(assignment); }
     // Runs the programs as on a file system without hard links (POSIX builds only).
     void WithoutHardLinks();
+    // Runs the programs as on a machine of the given number of cores, where only the given
+    // number of threads can be started besides the main one (POSIX builds only).
+    void WithThreadLimit(unsigned cores, unsigned threads);
     // Runs the programs from now on as a user whom permission bits stop (see unprivileged.h),
     // handing the game directory to that user before each run. Returns why that cannot be done
     // here, for the test to skip with, or "".
@@ -58,6 +61,9 @@ public:
     RunResult Finish(int pid) const;
 
 private:
+    // Loads a library into every later run ahead of the others (LD_PRELOAD).
+    void Preload(const std::string& library);
+
     std::filesystem::path root_;  // what the destructor removes: path_ or its parent
     std::filesystem::path path_;
     std::vector<std::string> environment_;
