@@ -12,7 +12,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "archive.h"
 #include "failure.h"
 #include "unprivileged.h"
 
@@ -209,14 +208,17 @@ Bytes ToBytes(const std::string& text) { return {text.begin(), text.end()}; }
 std::string ToString(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 Bytes MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    // Little-endian words, written out here as well: the expected archive takes nothing from
+    // the code under test.
+    auto append = [](Bytes& bytes, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
     Bytes archive;
-    AppendU16(archive, static_cast<std::uint16_t>(entries.size()));
-    std::vector<entry> directory;
+    append(archive, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& [name, data] : entries) archive.insert(archive.end(), data.begin(), data.end());
     for (const auto& [name, data] : entries) {
-        archive.insert(archive.end(), data.begin(), data.end());
-        directory.push_back({name, static_cast<std::uint32_t>(data.size())});
+        for (std::size_t i = 0; i < 14; ++i) archive.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+        append(archive, static_cast<std::uint32_t>(data.size()), 4);
     }
-    Bytes records = EncodeDirectory(directory);
-    archive.insert(archive.end(), records.begin(), records.end());
     return archive;
 }

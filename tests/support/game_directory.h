@@ -87,5 +87,7 @@ std::string Report(const std::string& program, const std::string& kind, const st
 Bytes ToBytes(const std::string& text);
 std::string ToString(const Bytes& bytes);
 
-// Builds an archive from (name, data) pairs, the way the format lays it out.
+// Builds an archive from (name, data) pairs, laid out here without the production encoder: the
+// count (16 bits), the entries' data back to back, then an 18-byte record per entry: 14 bytes
+// of name, zero-filled (a longer name is cut to 14), and the size (32 bits); little-endian.
 Bytes MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries);
