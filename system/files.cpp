@@ -21,10 +21,6 @@ constexpr std::size_t kWriteBufferSize = 1 << 16;
 // Whole files are copied in pieces of this size, so memory does not grow with the file.
 constexpr std::size_t kCopyChunk = 1 << 20;
 
-}  // namespace
-
-namespace {
-
 // What stands at path (the link itself, or what it leads to): file_type::not_found when
 // nothing does.
 fs::file_type Examine(const std::string& path, bool followLinks) {
