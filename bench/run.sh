@@ -109,6 +109,27 @@ if [ "$large_mib" -gt 0 ]; then
     rm -rf "$game"
 fi
 
+# The repacker's memory over large pictures: it prepares pictures ahead within a bound of 256
+# MiB (as each one's cost is told by its PNG header), so its peak stays near that bound plus
+# the picture at hand, however many pictures there are.
+game="$work/pictures"
+rm -rf "$game"
+mkdir -p "$game"
+cp "$bin/repackbsa" "$game/"
+"$root/$build/bench/large_pictures" "$game" "${BENCH_LARGE_PICTURES:-64}" 4096
+timed "$work/repack_pictures" "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
+# The same on a machine of 8 cores, 7 workers decoding at once, as the tests' preload library
+# makes the program see it.
+limit="$root/$build/tests/libthread_limit.so"
+if [ -f "$limit" ]; then
+    timed "$work/repack_pictures8" "cd /; printf '\r\n\r\n' | LD_PRELOAD='$limit' ZERIN_TEST_CORES=8 ZERIN_TEST_THREADS=64 '$game/repackbsa'"
+fi
+echo
+echo "== large pictures: ${BENCH_LARGE_PICTURES:-64} PNG pictures of 4096 x 4096 (one run) =="
+row "repack" repack_pictures "bound: 256 MiB ahead + the picture at hand (about 134 MiB each)"
+if [ -f "$limit" ]; then row "repack, as on 8 cores" repack_pictures8 "the same bound"; fi
+rm -rf "$game"
+
 echo
 echo "== pictures: decoding and mapping =="
 "$root/$build/bench/picture_bench"

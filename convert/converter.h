@@ -86,6 +86,8 @@ public:
     // At most maxBytes from the file's start, or nothing when no such file is there; any other
     // failure to read it is an error naming it.
     virtual std::optional<Bytes> ReadIfPresent(std::string_view name, std::size_t maxBytes = SIZE_MAX) const = 0;
+    // The file's size in bytes; 0 when it cannot be told (reading it then says why).
+    virtual std::uint64_t SizeOf(std::string_view name) const = 0;
     // How messages name the file.
     virtual std::string PathOf(std::string_view name) const = 0;
 };
@@ -138,6 +140,11 @@ public:
     // that claims no line has nothing to prepare.)
     virtual PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine,
                                   const ConversionContext& context) const;
+    // About the most memory preparing a claimed line holds, in bytes, as far as it can be told
+    // before its files are read (a picture's size from its PNG header); the repacker prepares
+    // lines ahead only within a bound of these. By default, a few times its file's size.
+    virtual std::uint64_t PrepareCost(const TreeFiles& files, std::string_view listLine) const;
+
     // The state Finish steps share over a run, when the converter has any.
     virtual std::unique_ptr<ImportState> NewImportState() const { return nullptr; }
 };

@@ -174,6 +174,10 @@ public:
         return exported;
     }
 
+    std::uint64_t PrepareCost(const TreeFiles& files, std::string_view listLine) const override {
+        return PicturePrepareCost(files, listLine);
+    }
+
     bool Claims(std::string_view listLine) const override { return Extension(listLine) != ".IMG"; }
 
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine,

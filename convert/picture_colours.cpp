@@ -77,3 +77,13 @@ bool IndicesComeBack(std::span<const std::uint8_t> indices, const ColourTable& c
     }
     return true;
 }
+
+std::uint64_t PicturePrepareCost(const TreeFiles& files, std::string_view name) {
+    std::optional<Bytes> head = files.ReadIfPresent(name, kPngHeadBytes);
+    std::optional<std::uint64_t> decoded = head ? PngDecodeCost(*head) : std::nullopt;
+    // Not a PNG file: reading it will say so, having held only the file.
+    if (!decoded) return files.SizeOf(name);
+    // The file, the decoded picture, and its indices: a byte a pixel, at most a sixth of what
+    // the decoded picture keeps of one.
+    return files.SizeOf(name) + *decoded + *decoded / 6;
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter.h"
 #include "img.h"
 #include "palette.h"
 #include "png_file.h"
@@ -41,3 +42,7 @@ std::optional<std::string> PngCannotHold(PictureSize size);
 // earlier index from 1 on holds it (index 0 is transparent and comes back as 0). Then mapping
 // the picture's PNG gives back exactly its indices, and need not be run to know it.
 bool IndicesComeBack(std::span<const std::uint8_t> indices, const ColourTable& colours, const Palette& palette);
+
+// What preparing a PNG picture of the tree holds at most: the decoded picture, as its header
+// tells, and the indices mapped from it.
+std::uint64_t PicturePrepareCost(const TreeFiles& files, std::string_view name);

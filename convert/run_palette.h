@@ -14,6 +14,6 @@ struct RunPalettes {
 // BuiltInPalette: silently when there is no PAL.COL, with a warning that says why when there is
 // one that is not valid. With warnRepeats, a game palette that repeats colours gets a warning.
 // Then the same for CHARSHT.COL, the palette of portraits and equipment, which falls back to
-// the main palette. A palette file that cannot be read at all ends the run like any file that
-// cannot be opened.
+// the main palette. A palette file that cannot be examined or read ends the run like any file
+// that cannot be opened.
 RunPalettes ChooseRunPalettes(ConsoleDialogue& dialogue, const WorkTree& tree, bool warnRepeats);

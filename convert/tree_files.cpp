@@ -1,8 +1,10 @@
 #include "tree_files.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "failure.h"
+#include "platform.h"
 
 Bytes DirectoryFiles::Read(std::string_view name) const { return ReadWholeFile(PathOf(name)); }
 
@@ -10,6 +12,12 @@ std::optional<Bytes> DirectoryFiles::ReadIfPresent(std::string_view name, std::s
     std::string path = PathOf(name);
     if (!PathExists(path)) return std::nullopt;
     return ReadFileStart(path, maxBytes);
+}
+
+std::uint64_t DirectoryFiles::SizeOf(std::string_view name) const {
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(platform::FsPath(PathOf(name)), error);
+    return error ? 0 : size;
 }
 
 std::string DirectoryFiles::PathOf(std::string_view name) const { return tree_.TreeFile(typeName_, name); }
@@ -30,6 +38,11 @@ std::optional<Bytes> ExportedFileSet::ReadIfPresent(std::string_view name, std::
     if (found == files_.end()) return std::nullopt;
     const Bytes& bytes = *found->second;
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), maxBytes)));
+}
+
+std::uint64_t ExportedFileSet::SizeOf(std::string_view name) const {
+    auto found = files_.find(name);
+    return found == files_.end() ? 0 : found->second->size();
 }
 
 std::string ExportedFileSet::PathOf(std::string_view name) const { return tree_.TreeFile(typeName_, name); }

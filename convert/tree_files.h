@@ -14,6 +14,7 @@ public:
 
     Bytes Read(std::string_view name) const override;
     std::optional<Bytes> ReadIfPresent(std::string_view name, std::size_t maxBytes) const override;
+    std::uint64_t SizeOf(std::string_view name) const override;
     std::string PathOf(std::string_view name) const override;
 
 private:
@@ -28,6 +29,7 @@ public:
 
     Bytes Read(std::string_view name) const override;
     std::optional<Bytes> ReadIfPresent(std::string_view name, std::size_t maxBytes) const override;
+    std::uint64_t SizeOf(std::string_view name) const override;
     std::string PathOf(std::string_view name) const override;
 
 private:

@@ -29,5 +29,7 @@ void FuzzList(FuzzInput input) {
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         FuzzCheck(platform::CompareNames(FileNamePart(sorted[i - 1]), FileNamePart(sorted[i])) <= 0,
                   "the sort orders the lines by file name");
+        FuzzCheck(CompareMasterLines(sorted[i - 1], sorted[i]) < 0 || sorted[i - 1] == sorted[i],
+                  "only equal lines tie");
     }
 }

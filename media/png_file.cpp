@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
@@ -482,4 +483,28 @@ Bytes EncodeIndexedPng(std::uint32_t width, std::uint32_t height, std::span<cons
                      [&](std::uint32_t y, std::uint8_t* out) {
                          std::memcpy(out, indices.data() + std::size_t{y} * width, width);
                      });
+}
+
+std::optional<std::uint64_t> PngDecodeCost(std::span<const std::uint8_t> head) {
+    if (head.size() < kPngHeadBytes || !std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin()) ||
+        std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    auto word = [&head](std::size_t at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+               head[at + 3];
+    };
+    const std::uint32_t width = word(16);
+    const std::uint32_t height = word(20);
+    const int depth = head[24];
+    const int colourType = head[25];
+    const bool interlaced = head[28] != 0;
+    if (width > kMaxPngSide || height > kMaxPngSide || PixelCount(width, height) > kMaxPngPixels) return 0;
+    // Colour value, alpha and index: the most a decoded picture keeps of a pixel.
+    std::uint64_t perPixel = 6;
+    if (interlaced) {
+        const int samples = colourType == kPngRgba ? 4 : colourType == kPngRgb ? 3 : colourType == kPngGreyAlpha ? 2 : 1;
+        perPixel += static_cast<std::uint64_t>(samples) * (depth == 16 ? 2 : 1);
+    }
+    return PixelCount(width, height) * perPixel;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -133,3 +134,11 @@ Bytes EncodeIndexedPng(std::uint32_t width, std::uint32_t height, std::span<cons
 // The sample a gAMA value g (in units of 1/100000) turns v into, for a display exponent of 2.2:
 // the whole number nearest to 255 (v / 255)^(100000 / (2.2 g)). g = 0 changes nothing.
 std::uint8_t GammaCorrected(std::uint8_t v, std::uint32_t g);
+
+// The bytes a PNG file's signature and header chunk take: what PngDecodeCost reads.
+inline constexpr std::size_t kPngHeadBytes = 33;
+// About the most memory decoding a PNG file holds, in bytes, from its first kPngHeadBytes: its
+// pixels at the bytes per pixel a decoded picture keeps (above), and for an interlaced file
+// its unpacked rows too. Nothing when the bytes are not the start of a PNG file; a size beyond
+// the limits costs nothing, as decoding refuses it before allocating.
+std::optional<std::uint64_t> PngDecodeCost(std::span<const std::uint8_t> head);

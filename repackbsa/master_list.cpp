@@ -1,44 +1,11 @@
 #include "master_list.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "failure.h"
 #include "files.h"
 #include "platform.h"
 #include "type_names.h"
-
-namespace {
-
-int CompareLines(const std::string& a, const std::string& b) {
-    return platform::CompareNames(FileNamePart(a), FileNamePart(b));
-}
-
-void QuickSort(std::vector<std::string>& lines, std::ptrdiff_t left, std::ptrdiff_t right) {
-    std::ptrdiff_t i;
-    do {
-        i = left;
-        std::ptrdiff_t j = right;
-        std::ptrdiff_t pivot = (left + right) / 2;
-        do {
-            while (CompareLines(lines[i], lines[pivot]) < 0) ++i;
-            while (CompareLines(lines[j], lines[pivot]) > 0) --j;
-            if (i <= j) {
-                std::swap(lines[i], lines[j]);
-                if (pivot == i) {
-                    pivot = j;
-                } else if (pivot == j) {
-                    pivot = i;
-                }
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (left < j) QuickSort(lines, left, j);
-        left = i;
-    } while (i < right);
-}
-
-}  // namespace
 
 MasterList CollectMasterLines(ConsoleDialogue& dialogue, const WorkTree& tree) {
     MasterList master;
@@ -61,6 +28,13 @@ MasterList CollectMasterLines(ConsoleDialogue& dialogue, const WorkTree& tree) {
     return master;
 }
 
+int CompareMasterLines(std::string_view a, std::string_view b) {
+    if (int byName = platform::CompareNames(FileNamePart(a), FileNamePart(b))) return byName;
+    if (int byArchiveName = platform::CompareNames(ArchiveNameOf(a), ArchiveNameOf(b))) return byArchiveName;
+    return a.compare(b);
+}
+
 void SortMasterLines(std::vector<std::string>& lines) {
-    if (lines.size() > 1) QuickSort(lines, 0, static_cast<std::ptrdiff_t>(lines.size()) - 1);
+    std::sort(lines.begin(), lines.end(),
+              [](const std::string& a, const std::string& b) { return CompareMasterLines(a, b) < 0; });
 }

@@ -19,12 +19,16 @@
 
 namespace {
 
-// Claimed lines are read, decoded and made on the pool, ahead of the entry being appended: at
-// most this many wait in memory at any time. A screen compressed as type 08 takes several
-// times as long as the small pictures around it; while it is made, the other threads go on
-// with the pictures after it only as far as the window reaches. On the benchmark's mix a
-// repack took 152 to 150 ms with 64 against 159 to 166 ms with 8 (runs taking turns).
-constexpr LookaheadWindow kConversionWindow = {64, ~std::uint64_t{0}};
+// Claimed lines are read, decoded and made on the pool, ahead of the entry being appended:
+// at most this many, holding at most about this many bytes (as each converter reckons the
+// line's cost before reading it: a picture's from its PNG header), wait in memory at any time.
+// Beyond the bound only the line at hand is prepared, however large it is, so a repack of
+// 64 pictures of 4096 x 4096 holds one or two of them at a time (make bench shows it), not 64.
+// A screen compressed as type 08 takes several times as long as the small pictures around it;
+// while it is made, the other threads go on with the pictures after it only as far as the
+// window reaches. On the benchmark's mix a repack took 152 to 150 ms with 64 against 159 to
+// 166 ms with 8 (runs taking turns).
+constexpr LookaheadWindow kConversionWindow = {64, std::uint64_t{256} << 20};
 
 // The first repack keeps the archive it replaces, so an edit that still packs but went wrong (a
 // deleted list line, a spoilt picture) never costs the original. A kept archive is never
@@ -78,11 +82,12 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     Preparations prepared(pool, master.size(), [&](std::size_t k) -> std::optional<Preparations::Job> {
         MasterLinePlace place(master[k]);
         if (!place.converter.Claims(place.listLine)) return std::nullopt;
+        std::uint64_t cost = place.converter.PrepareCost(DirectoryFiles(tree, place.typeName), place.listLine);
         return Preparations::Job{[place, &tree, &context] {
                                      return PrepareLine(place.converter, DirectoryFiles(tree, place.typeName),
                                                         place.listLine, context);
                                  },
-                                 0};
+                                 cost};
     }, kConversionWindow);
 
     // The state each converter keeps over the run, made when its first line is finished.

@@ -33,6 +33,10 @@ Failure ReadError(const std::string& path, int errorNumber) {
     return {"EReadError", "Cannot read file " + path + ": " + SystemText(errorNumber)};
 }
 
+Failure ExamineError(const std::string& path, const std::string& reason) {
+    return {"EInOutError", "Cannot examine " + path + ": " + reason};
+}
+
 Failure InputError(const std::string& message) { return {"EInputError", message}; }
 
 std::string ErrorReport(const std::string& kind, const std::string& module,

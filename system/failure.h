@@ -26,6 +26,9 @@ Failure ListError(const std::string& path, int errorNumber);
 Failure WriteError(const std::string& path, int errorNumber);
 // A read that failed outright (not a short read at the end of a file).
 Failure ReadError(const std::string& path, int errorNumber);
+// A path whose existence cannot be told (no permission to search its folder, an I/O error):
+// "Cannot examine <path>: <reason>".
+Failure ExamineError(const std::string& path, const std::string& reason);
 // Input the tools refuse because writing it would lose or corrupt data.
 Failure InputError(const std::string& message);
 

@@ -21,17 +21,25 @@ constexpr std::size_t kWriteBufferSize = 1 << 16;
 // Whole files are copied in pieces of this size, so memory does not grow with the file.
 constexpr std::size_t kCopyChunk = 1 << 20;
 
+// What stands at path (the link itself, or what it leads to): file_type::not_found when
+// nothing does.
+fs::file_type Examine(const std::string& path, bool followLinks) {
+    std::error_code error;
+    fs::path at = platform::FsPath(path);
+    fs::file_status status = followLinks ? fs::status(at, error) : fs::symlink_status(at, error);
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+        throw ExamineError(path, error.message());
+    }
+    return status.type();
+}
+
 }  // namespace
 
-bool PathExists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(platform::FsPath(path), error));
-}
+bool PathExists(const std::string& path) { return Examine(path, false) != fs::file_type::not_found; }
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code error;
-    return fs::is_regular_file(platform::FsPath(path), error);
-}
+bool IsRegularFile(const std::string& path) { return Examine(path, true) == fs::file_type::regular; }
+
+bool IsDirectory(const std::string& path) { return Examine(path, true) == fs::file_type::directory; }
 
 void CreateDirectories(const std::string& path) {
     std::error_code error;
@@ -41,10 +49,9 @@ void CreateDirectories(const std::string& path) {
 }
 
 void RemoveFileIfExists(const std::string& path) {
+    if (IsDirectory(path)) return;  // nothing to delete; writing it later reports
     std::error_code error;
-    fs::path file = platform::FsPath(path);
-    if (fs::is_directory(file, error)) return;  // nothing to delete; writing it later reports
-    fs::remove(file, error);
+    fs::remove(platform::FsPath(path), error);
     if (error) throw Failure("EInOutError", "Cannot delete file " + path + ": " + error.message());
 }
 

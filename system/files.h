@@ -13,11 +13,19 @@
 #include "bytes.h"
 
 
-// True when anything (file or directory) stands at path.
+// The existence tests. Only "no such file" and "not a directory" (a file where the path needs
+// a folder) mean that nothing stands at path; any other failure to look (no permission to
+// search a folder, an I/O error) throws ExamineError, for a folder that cannot be read is not
+// an empty one, and taking it for one would silently leave its files out.
+
+// True when anything (file, directory, link) stands at path.
 bool PathExists(const std::string& path);
 
-// True when a regular file (not a directory) stands at path.
+// True when a regular file, or a link to one, stands at path.
 bool IsRegularFile(const std::string& path);
+
+// True when a directory, or a link to one, stands at path.
+bool IsDirectory(const std::string& path);
 
 // Creates a directory and its missing parents; existing ones stay as they are.
 void CreateDirectories(const std::string& path);

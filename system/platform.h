@@ -37,6 +37,10 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // Orders the repacker's list names: negative, zero or positive like strcmp.
 int CompareNames(std::string_view a, std::string_view b);
 
+// How many cores the process may run on: those of its CPU affinity mask (as taskset or a
+// container's CPU set limits it), not all the machine's.
+unsigned UsableCores();
+
 // Sets the process up for the console programs: console bytes pass unchanged (a console window
 // shows them as UTF-8), and a write beyond a file-size limit fails with an error instead of
 // killing the process.

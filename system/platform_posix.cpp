@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,15 @@ std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fop
 // A fixed, locale-independent order: plain byte order. Names of upper-case letters, digits and
 // dots then come out dot, digits, letters, and every machine builds the same archive.
 int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }
+
+unsigned UsableCores() {
+#ifdef __linux__
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return static_cast<unsigned>(CPU_COUNT(&cores));
+#endif
+    // A system without affinity masks, or a machine of more cores than a cpu_set_t holds.
+    return std::thread::hardware_concurrency();
+}
 
 void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
 

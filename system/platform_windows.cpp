@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <thread>
 
 // Paths travel through the programs as UTF-8 and reach the system as UTF-16, through the
 // wide-character calls, so a game directory may have any name. The archive's 8-bit names are
@@ -55,6 +57,26 @@ std::size_t WholeCharacters(const char* text, std::size_t size) {
     auto lead = static_cast<unsigned char>(text[start - 1]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return size - (start - 1) < length ? start - 1 : size;
+}
+
+// The error number of a failed system call, as the POSIX build reports it. As there, only a
+// missing file or folder on the way (ENOENT) means that nothing stands at the path; a file or
+// folder the user may not reach is EACCES, never taken for an absent one.
+int ErrorNumber(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
 }
 
 // Console output: the programs' UTF-8 text written to a console window as UTF-16, so the window
@@ -145,6 +167,16 @@ int CompareNames(std::string_view a, std::string_view b) {
     return result == 0 ? a.compare(b) : result - CSTR_EQUAL;
 }
 
+unsigned UsableCores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        return static_cast<unsigned>(std::popcount(process));
+    }
+    // Threads spread over several processor groups have no single mask.
+    return std::thread::hardware_concurrency();
+}
+
 // The console text is written with its CR LF already in place and read byte for byte (CR, LF
 // and byte 26 are the line reader's to interpret): in text mode the C library would turn each
 // LF into CR LF on output, and drop CRs and stop at byte 26 on input. The text is UTF-8: in a
@@ -171,8 +203,7 @@ int FileSize(std::FILE* file, std::uint64_t& size) {
 int SyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0 ? 0 : errno; }
 
 int RemoveFile(const std::string& path) {
-    if (DeleteFileW(FromUtf8(path).c_str())) return 0;
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
+    return DeleteFileW(FromUtf8(path).c_str()) ? 0 : ErrorNumber(GetLastError());
 }
 
 int HardLink(const std::string& from, const std::string& to) {
@@ -185,8 +216,7 @@ int ReplaceFile(const std::string& from, const std::string& to) {
     if (MoveFileExW(FromUtf8(from).c_str(), FromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
-    DWORD error = GetLastError();
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+    return ErrorNumber(GetLastError());
 }
 
 }  // namespace platform

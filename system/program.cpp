@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "files.h"
 #include "platform.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +29,11 @@ int ConsoleMain(int argc, char** argv, const ProgramInfo& info, const ProgramRun
                 std::cout << info.name << " " << ZERIN_VERSION << "\n";
                 return 0;
             }
-            std::error_code error;
-            fs::path directory = platform::FsPath(argument);
-            if (argument.starts_with("-") || !fs::is_directory(directory, error)) {
+            if (argument.starts_with("-") || !IsDirectory(argument)) {
                 std::cerr << info.name << ": not a directory: " << argument << "\n";
                 return 2;
             }
-            base = platform::PathString(fs::absolute(directory).lexically_normal());
+            base = platform::PathString(fs::absolute(platform::FsPath(argument)).lexically_normal());
             if (base.size() > 1 && base.back() == platform::kPathSeparator) base.pop_back();
         } else if (arguments.size() > 2) {
             std::cerr << info.help;

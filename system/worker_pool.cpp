@@ -1,13 +1,26 @@
 #include "worker_pool.h"
 
+#include <system_error>
+
+#include "platform.h"
+
 unsigned WorkerPool::DefaultWorkers() {
-    unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = platform::UsableCores();
     return cores > 1 ? cores - 1 : 0;
 }
 
 WorkerPool::WorkerPool(unsigned workers) {
     threads_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < workers; ++i) {
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // The system starts no more threads (a limit on processes, no memory for a stack).
+            // The workers that did start do the work; without any, the waiting thread does it
+            // all, as on one core.
+            break;
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {

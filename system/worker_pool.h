@@ -19,10 +19,13 @@
 
 class WorkerPool {
 public:
-    // One worker for each core but the main thread's. On a single core there are none, and
-    // each job runs on the thread that waits for it, when it waits: exactly the one-thread run.
+    // One worker for each core the process may use but the main thread's. On a single core
+    // there are none, and each job runs on the thread that waits for it, when it waits:
+    // exactly the one-thread run.
     static unsigned DefaultWorkers();
 
+    // Starts the workers; when the system refuses a thread, the pool makes do with those that
+    // started, or none.
     explicit WorkerPool(unsigned workers = DefaultWorkers());
     // Waits for the jobs that are running; jobs not yet started are dropped.
     ~WorkerPool();

@@ -27,9 +27,6 @@ std::string Progress(int n) {
     return lines;
 }
 
-// Permission bits stop every user but root; the tests that rely on them say so and skip.
-bool RunningAsRoot() { return !TestingWindows() && geteuid() == 0; }
-
 // Entries of a type carried as stored, as RMD maps are.
 const Bytes kArchive = MakeArchive({{"A.RMD", ToBytes("a")}});
 
@@ -80,9 +77,8 @@ TEST(Fault, UnpackStopsWhereTheTreeCannotTakeAFile) {
 }
 
 TEST(Fault, UnpackIntoAReadOnlyTreeStopsWithTheReport) {
-    if (TestingWindows()) GTEST_SKIP() << "POSIX permission bits";
-    if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
     GameDirectory game;
+    if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
     game.Write("GLOBAL.BSA", kArchive);
     fs::create_directories(game.path() / "GLOBAL/RMD");
     fs::permissions(game.path() / "GLOBAL/RMD", fs::perms::owner_read | fs::perms::owner_exec);
@@ -181,9 +177,8 @@ TEST(Fault, RepackOverAnArchiveThatIsADirectoryLeavesNoTemporaryFile) {
 }
 
 TEST(Fault, RepackIntoAReadOnlyGameDirectoryKeepsTheOldArchive) {
-    if (TestingWindows()) GTEST_SKIP() << "POSIX permission bits";
-    if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only directories";
     RepackFixture fixture;
+    if (std::string why = fixture.game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
     fixture.game.Run("repackbsa", "", {"--version"});  // copies the program in while it still can
     fs::permissions(fixture.game.path(), fs::perms::owner_read | fs::perms::owner_exec);
     RunResult run = fixture.game.Run("repackbsa");
@@ -193,6 +188,96 @@ TEST(Fault, RepackIntoAReadOnlyGameDirectoryKeepsTheOldArchive) {
                            Report("repackbsa", "EFCreateError",
                                   "Cannot create file " + fixture.game.Printed("GLOBAL.BSA.tmp")));
     EXPECT_EQ(fixture.game.Read("GLOBAL.BSA"), fixture.old);
+}
+
+// A folder the user may not open is not a missing one. Taken for one, the repacker would leave
+// its type (here every sound) out of the new archive and end as if all were well.
+TEST(Fault, RepackStopsWhereATreeFolderCannotBeExamined) {
+    GameDirectory game;
+    if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+    const Bytes archive = MakeArchive({{"A.VOC", ToBytes("a")}, {"B.INF", ToBytes("b")}});
+    game.Write("GLOBAL.BSA", archive);
+    ASSERT_EQ(game.Run("unpackbsa").status, 0);
+    fs::permissions(game.path() / "GLOBAL/VOC", fs::perms::none);
+    RunResult run = game.Run("repackbsa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kRepackStart + "MIF-List not found!\r\n" +
+                           Report("repackbsa", "EInOutError",
+                                  "Cannot examine " + game.Printed("GLOBAL/VOC/Files.txt") + ": Permission denied"));
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), archive);
+    EXPECT_FALSE(game.Exists("GLOBAL.BSA.tmp"));
+}
+
+// A game folder that may be named but not searched: whether PAL.COL is there cannot be told,
+// and neither program goes on as if it were not (the unpacker would then also say that
+// GLOBAL.BSA is missing).
+TEST(Fault, APalColThatCannotBeExaminedStopsBothPrograms) {
+    GameDirectory game;
+    if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+    const Bytes archive = MakeArchive({{"A.VOC", ToBytes("a")}});
+    game.Write("ZERIN/GLOBAL.BSA", archive);
+    game.WriteText("ZERIN/GLOBAL/VOC/Files.txt", "A.VOC\r\n");
+    game.WriteText("ZERIN/GLOBAL/VOC/A.VOC", "new");
+    fs::permissions(game.path() / "ZERIN", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string folder = (game.path() / "ZERIN").string();
+    const struct {
+        std::string program, banner;
+    } programs[] = {{"unpackbsa", kUnpackBanner}, {"repackbsa", kRepackBanner}};
+    for (const auto& p : programs) {
+        RunResult run = game.Run(p.program, "", {folder});
+        EXPECT_EQ(run.status, 1) << p.program;
+        EXPECT_EQ(run.out, p.banner + Report(p.program, "EInOutError",
+                                             "Cannot examine " + game.Printed("ZERIN/PAL.COL") + ": Permission denied"))
+            << p.program;
+    }
+    EXPECT_EQ(game.Files(), (std::vector<std::string>{"ZERIN/GLOBAL.BSA", "ZERIN/GLOBAL/VOC/A.VOC",
+                                                      "ZERIN/GLOBAL/VOC/Files.txt"}));
+    EXPECT_EQ(game.Read("ZERIN/GLOBAL.BSA"), archive);
+}
+
+// A thread the system will not start (a limit on processes) costs speed, never the run: the
+// programs go on with the workers that did start, or with none, as on one core.
+TEST(Fault, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+    if (TestingWindows()) GTEST_SKIP() << "the thread limit is a preloaded POSIX library";
+    // Strips of the built-in palette's indices but 113 and 114 (its second and third white),
+    // which come back as themselves, and an entry carried as it is.
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int k = 10; k < 30; ++k) {
+        Bytes pixels(64 * 8);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 5 + k) % 113);
+        entries.push_back({"S" + std::to_string(k) + ".SET", pixels});
+    }
+    entries.push_back({"V.VOC", ToBytes("v")});
+    const Bytes archive = MakeArchive(entries);
+
+    GameDirectory unlimited;
+    unlimited.Write("GLOBAL.BSA", archive);
+    const RunResult unpacked = unlimited.Run("unpackbsa");
+    const std::vector<std::string> tree = unlimited.Files();
+    const RunResult repacked = unlimited.Run("repackbsa");
+    ASSERT_EQ(unpacked.status, 0);
+    ASSERT_EQ(repacked.status, 0);
+    ASSERT_EQ(unlimited.Read("GLOBAL.BSA"), archive);
+
+    for (unsigned threads : {0u, 1u, 2u}) {
+        GameDirectory game;
+        game.WithThreadLimit(4, threads);  // three workers wanted
+        game.Write("GLOBAL.BSA", archive);
+        RunResult run = game.Run("unpackbsa");
+        EXPECT_EQ(run.status, 0) << threads;
+        EXPECT_EQ(run.out, unpacked.out) << threads;
+        const std::vector<std::string> files = game.Files();
+        EXPECT_EQ(files, tree) << threads;
+        for (const std::string& file : files) {
+            if (file.starts_with("GLOBAL/")) {
+                EXPECT_EQ(game.Read(file), unlimited.Read(file)) << threads << " " << file;
+            }
+        }
+        run = game.Run("repackbsa");
+        EXPECT_EQ(run.status, 0) << threads;
+        EXPECT_EQ(run.out, repacked.out) << threads;
+        EXPECT_EQ(game.Read("GLOBAL.BSA"), archive) << threads;
+    }
 }
 
 // Run in the wrong folder, or before unpacking: the game's archive must not become empty.

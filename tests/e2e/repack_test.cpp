@@ -61,21 +61,22 @@ TEST(Repack, InfFilesAreScrambledAndNamesFollowTheirType) {
               MakeArchive({{"A.INF", scrambled}, {"LONGER_THAN_14", ToBytes("r")}, {"X.INF", {}}}));
 }
 
-TEST(Repack, EqualNamesKeepTheSortsOrder) {
-    // Two equal keys are exchanged by the sort; three come out reversed.
+TEST(Repack, EqualNamesGoInTheOrderOfTheirArchiveNames) {
+    // Files of one name in several folders: their archive names decide, whatever the order of
+    // the lists (read MIF, VOC, XMI) or of the lines in them.
     GameDirectory game;
-    game.WriteText("GLOBAL/VOC/Files.txt", "A.X\r\n");
     game.WriteText("GLOBAL/XMI/Files.txt", "A.X\r\n");
+    game.WriteText("GLOBAL/VOC/Files.txt", "A.X\r\n");
     game.WriteText("GLOBAL/VOC/A.X", "v");
     game.WriteText("GLOBAL/XMI/A.X", "x");
     game.Run("repackbsa");
-    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"A.XMI", ToBytes("x")}, {"A.VOC", ToBytes("v")}}));
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"A.VOC", ToBytes("v")}, {"A.XMI", ToBytes("x")}}));
 
     game.WriteText("GLOBAL/MIF/Files.txt", "A.X\r\n");
     game.WriteText("GLOBAL/MIF/A.X", "m");
     game.Run("repackbsa");
     EXPECT_EQ(game.Read("GLOBAL.BSA"),
-              MakeArchive({{"A.XMI", ToBytes("x")}, {"A.VOC", ToBytes("v")}, {"A.MIF", ToBytes("m")}}));
+              MakeArchive({{"A.MIF", ToBytes("m")}, {"A.VOC", ToBytes("v")}, {"A.XMI", ToBytes("x")}}));
 }
 
 TEST(Repack, FailuresLeaveTheOldArchiveIntact) {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive.h"
 #include "compression04.h"
 #include "dialogue_text.h"
 #include "game_directory.h"
 #include "picture_colours.h"
 #include "png_file.h"
+#include "png_maker.h"
 
 namespace {
 
@@ -181,4 +184,33 @@ TEST(PictureRoundTrip, UnpackingAgainDropsKeepFilesNoLongerNeeded) {
     EXPECT_FALSE(game.Exists("GLOBAL/SET/W.KEEP"));
     ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"W.SET", plain}}));
+}
+
+// An exported picture re-saved as a palette PNG whose tRNS makes its first entry transparent,
+// as optimisers and ImageMagick save pictures of few colours: the same pixels, so the archive
+// comes back byte for byte.
+TEST(PictureRoundTrip, APictureReSavedAsAPalettePngWithTransparencyComesBack) {
+    Bytes strip = BuiltInIndices(64 * 3, 9);
+    for (std::size_t i = 0; i < strip.size(); i += 5) strip[i] = 0;  // transparent pixels
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive({{"S.SET", strip}}));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n").status, 0);
+
+    // The picture's own colours in order of first appearance, transparent first.
+    std::vector<std::uint8_t> used = {0};
+    for (std::uint8_t v : strip) {
+        if (std::find(used.begin(), used.end(), v) == used.end()) used.push_back(v);
+    }
+    Bytes plte;
+    for (std::uint8_t v : used) {
+        Rgb colour = v == 0 ? Rgb{0, 0, 0} : BuiltInPalette[v];
+        plte.insert(plte.end(), {colour.r, colour.g, colour.b});
+    }
+    std::vector<Bytes> rows(3);
+    for (std::size_t i = 0; i < strip.size(); ++i) {
+        rows[i / 64].push_back(static_cast<std::uint8_t>(std::find(used.begin(), used.end(), strip[i]) - used.begin()));
+    }
+    game.Write("GLOBAL/SET/S.PNG", MakePng(64, 3, 8, 3, rows, {{"PLTE", plte}, {"tRNS", {0}}}));
+    ASSERT_EQ(game.Run("repackbsa", "\r\n").status, 0);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"S.SET", strip}}));
 }

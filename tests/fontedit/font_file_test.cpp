@@ -2,11 +2,11 @@
 #include "font_file.h"
 
 #include "font_files.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -194,15 +194,23 @@ TEST_F(FontFileTest, SaveNeverCreates) {
 }
 
 TEST_F(FontFileTest, SaveFailsOnReadOnlyFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write a read-only file";
-    }
+    if (std::string why = WhyPermissionsCannotBeTested(); !why.empty()) GTEST_SKIP() << why;
     const std::string path = Path("readonly.fnt");
     const std::string original = CompleteFile(2);
     WriteAll(path, original);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    FontFile font;
-    EXPECT_THROW(Save(font, path), FileOpenError);
+    HandOver(dir_.path());
+    // Save, by a user whom the permission bits stop: 0 when it refuses as it should.
+    int saved = RunUnprivileged([&path] {
+        try {
+            FontFile font;
+            Save(font, path);
+            return 1;
+        } catch (const FileOpenError& e) {
+            return std::string(e.what()) == "Cannot open file " + path ? 0 : 2;
+        }
+    });
+    EXPECT_EQ(saved, 0) << "1: saved, 2: another message";
     EXPECT_EQ(ReadAll(path), original);
 }
 

@@ -235,3 +235,32 @@ TEST(PngFile, EncodersRefuseSizesWithoutPictures) {
     EXPECT_EQ(message([&] { EncodeIndexedPng(2, 2, Bytes(3), palette); }),
               "EPNGError: Cannot encode a PNG picture of 2 x 2 pixels from 3 indices");
 }
+
+// What a repack reckons a PNG file costs to decode, from its first 33 bytes alone.
+TEST(PngDecodeCost, FromTheHeaderChunk) {
+    auto head = [](std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t type,
+                   std::uint8_t interlace) {
+        Bytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        for (std::uint32_t word : {width, height}) {
+            for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+        }
+        bytes.insert(bytes.end(), {depth, type, 0, 0, interlace, 0xDE, 0xAD, 0xBE, 0xEF});  // the CRC is not read
+        return bytes;
+    };
+    struct Case {
+        Bytes head;
+        std::optional<std::uint64_t> cost;
+    };
+    Bytes cut = head(1, 1, 8, 6, 0);
+    cut.pop_back();
+    const Case cases[] = {
+        {head(100, 10, 8, 6, 0), 6000},              // 6 bytes a pixel kept
+        {head(100, 10, 8, 6, 1), 10000},             // and 4 bytes of unpacked rows when interlaced
+        {head(100, 10, 16, 2, 1), 12000},            // 16-bit RGB: 6 bytes of rows
+        {head(100, 10, 4, 3, 1), 7000},              // indices unpacked to a byte each
+        {head(65536, 65536, 8, 6, 0), 0},            // refused before anything is decoded
+        {Bytes(33, 0), std::nullopt},                // not a PNG file
+        {cut, std::nullopt},                         // cut short
+    };
+    for (const Case& c : cases) EXPECT_EQ(PngDecodeCost(c.head), c.cost);
+}

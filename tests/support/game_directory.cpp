@@ -12,8 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "archive.h"
 #include "failure.h"
+#include "unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -101,13 +101,28 @@ std::vector<std::string> GameDirectory::Files() const {
     return files;
 }
 
-void GameDirectory::WithoutHardLinks() {
-    AddEnvironment(std::string("LD_PRELOAD=") + ZERIN_NO_HARD_LINKS);
-    // A sanitizer build wants its runtime first among the libraries; the preloaded one only
-    // replaces two system calls.
+void GameDirectory::Preload(const std::string& library) {
+    AddEnvironment("LD_PRELOAD=" + library);
+    // A sanitizer build wants its runtime first among the libraries; a preloaded one only
+    // replaces a few system calls.
     const char* options = std::getenv("ASAN_OPTIONS");
     AddEnvironment(std::string("ASAN_OPTIONS=") + (options != nullptr ? std::string(options) + ":" : "") +
                    "verify_asan_link_order=0");
+}
+
+void GameDirectory::WithoutHardLinks() { Preload(ZERIN_NO_HARD_LINKS); }
+
+void GameDirectory::WithThreadLimit(unsigned cores, unsigned threads) {
+    Preload(ZERIN_THREAD_LIMIT);
+    AddEnvironment("ZERIN_TEST_CORES=" + std::to_string(cores));
+    AddEnvironment("ZERIN_TEST_THREADS=" + std::to_string(threads));
+}
+
+std::string GameDirectory::AsUnprivilegedUser() {
+    if (TestingWindows()) return "POSIX permission bits";
+    std::string why = WhyPermissionsCannotBeTested();
+    unprivileged_ = why.empty();
+    return why;
 }
 
 RunResult GameDirectory::Run(const std::string& program, const std::string& input,
@@ -126,6 +141,10 @@ int GameDirectory::Start(const std::string& program, const std::string& input,
     WriteFile(inputFile, input);
 
     std::vector<std::string> command;
+    if (unprivileged_) {
+        HandOver(root_);
+        command = UnprivilegedCommand();
+    }
     if (!Runner().empty()) command.push_back(Runner());
     command.push_back(executable.string());
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -189,14 +208,17 @@ Bytes ToBytes(const std::string& text) { return {text.begin(), text.end()}; }
 std::string ToString(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 Bytes MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    // Little-endian words, written out here as well: the expected archive takes nothing from
+    // the code under test.
+    auto append = [](Bytes& bytes, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
     Bytes archive;
-    AppendU16(archive, static_cast<std::uint16_t>(entries.size()));
-    std::vector<entry> directory;
+    append(archive, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& [name, data] : entries) archive.insert(archive.end(), data.begin(), data.end());
     for (const auto& [name, data] : entries) {
-        archive.insert(archive.end(), data.begin(), data.end());
-        directory.push_back({name, static_cast<std::uint32_t>(data.size())});
+        for (std::size_t i = 0; i < 14; ++i) archive.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+        append(archive, static_cast<std::uint32_t>(data.size()), 4);
     }
-    Bytes records = EncodeDirectory(directory);
-    archive.insert(archive.end(), records.begin(), records.end());
     return archive;
 }

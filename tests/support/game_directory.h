@@ -48,15 +48,26 @@ public:
     void AddEnvironment(const std::string& assignment) { environment_.push_back(assignment); }
     // Runs the programs as on a file system without hard links (POSIX builds only).
     void WithoutHardLinks();
+    // Runs the programs as on a machine of the given number of cores, where only the given
+    // number of threads can be started besides the main one (POSIX builds only).
+    void WithThreadLimit(unsigned cores, unsigned threads);
+    // Runs the programs from now on as a user whom permission bits stop (see unprivileged.h),
+    // handing the game directory to that user before each run. Returns why that cannot be done
+    // here, for the test to skip with, or "".
+    std::string AsUnprivilegedUser();
     // Starts the program as Run does and returns its process id at once; Finish waits for it.
     int Start(const std::string& program, const std::string& input = {},
               const std::vector<std::string>& arguments = {}, std::uint64_t fileSizeLimit = 0) const;
     RunResult Finish(int pid) const;
 
 private:
+    // Loads a library into every later run ahead of the others (LD_PRELOAD).
+    void Preload(const std::string& library);
+
     std::filesystem::path root_;  // what the destructor removes: path_ or its parent
     std::filesystem::path path_;
     std::vector<std::string> environment_;
+    bool unprivileged_ = false;
 };
 
 // True when the programs under test are the Windows build (ZERIN_TEST_EXE_SUFFIX ".exe"). Where
@@ -76,5 +87,7 @@ std::string Report(const std::string& program, const std::string& kind, const st
 Bytes ToBytes(const std::string& text);
 std::string ToString(const Bytes& bytes);
 
-// Builds an archive from (name, data) pairs, the way the format lays it out.
+// Builds an archive from (name, data) pairs, laid out here without the production encoder: the
+// count (16 bits), the entries' data back to back, then an 18-byte record per entry: 14 bytes
+// of name, zero-filled (a longer name is cut to 14), and the size (32 bits); little-endian.
 Bytes MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries);
