@@ -32,9 +32,10 @@ Bytes Sunnyday(std::uint8_t program) {
 }
 
 // In the order the repacker sorts them, by list line: BAD.VOC, BAD.XFM and BAD.XMI are carried
-// as stored, DOOR.WAV, DRUMLOOP.WAV, and SUNNYDAY.MID twice.
-std::vector<std::pair<std::string, Bytes>> Entries(bool xfmFirst) {
-    std::vector<std::pair<std::string, Bytes>> entries = {
+// as stored, DOOR.WAV, DRUMLOOP.WAV, and SUNNYDAY.MID twice: the twins, of one list line, by
+// their archive names.
+std::vector<std::pair<std::string, Bytes>> Entries() {
+    return {
         {"BAD.VOC", Cat({VocHeader(), VocBlock(1, {166, 4, 1, 2}), kVocEnd})},
         {"BAD.XFM", XmiEntry({})},
         {"BAD.XMI", Text("FORM but no more")},
@@ -43,18 +44,6 @@ std::vector<std::pair<std::string, Bytes>> Entries(bool xfmFirst) {
         {"SUNNYDAY.XFM", Sunnyday(80)},
         {"SUNNYDAY.XMI", Sunnyday(5)},
     };
-    if (!xfmFirst) std::swap(entries[5], entries[6]);
-    return entries;
-}
-
-// The twins share their list line, SUNNYDAY.MID. The repacker orders such a tie by archive name,
-// SUNNYDAY.XFM first; before that rule it kept the order it met them in, XMI's list first. The
-// archive is checked against the order the run took, each of the two.
-Bytes Expected(const Bytes& repacked, std::vector<std::pair<std::string, Bytes>> entries) {
-    Bytes xfmFirst = MakeArchive(entries);
-    std::swap(entries[5], entries[6]);
-    Bytes xmiFirst = MakeArchive(entries);
-    return repacked == xmiFirst ? xmiFirst : xfmFirst;
 }
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -67,7 +56,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 TEST(SoundRoundTrip, SoundsAndMusicComeBackByteForByte) {
     GameDirectory game;
-    const Bytes original = MakeArchive(Entries(true));
+    const Bytes original = MakeArchive(Entries());
     game.Write("GLOBAL.BSA", original);
     RunResult unpack = game.Run("unpackbsa", "\r\n\r\n");
     EXPECT_EQ(unpack.status, 0);
@@ -100,7 +89,7 @@ TEST(SoundRoundTrip, SoundsAndMusicComeBackByteForByte) {
               MidiFileBytes(0, 60, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x05, 0x00, 0xB0, 0x74, 0x00,
                                      0x00, 0x90, 0x3C, 0x64, 0x1E, 0x80, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x64, 0x1E, 0x80,
                                      0x3E, 0x40, 0x00, 0xB0, 0x75, 0x7F, 0x00, 0xFF, 0x2F, 0x00}}));
-    EXPECT_EQ(game.Read("GLOBAL/VOC/BAD.VOC"), Entries(true)[0].second);
+    EXPECT_EQ(game.Read("GLOBAL/VOC/BAD.VOC"), Entries()[0].second);
 
     std::filesystem::remove(game.path() / "GLOBAL.BSA");  // made again from the tree alone
     RunResult repack = game.Run("repackbsa", "\r\n\r\n");
@@ -109,8 +98,7 @@ TEST(SoundRoundTrip, SoundsAndMusicComeBackByteForByte) {
                               Lines({"1/7 Files imported", "2/7 Files imported", "3/7 Files imported", "4/7 Files imported",
                                      "5/7 Files imported", "6/7 Files imported", "7/7 Files imported"}) +
                               kClosing);
-    const Bytes repacked = game.Read("GLOBAL.BSA");
-    EXPECT_EQ(repacked, Expected(repacked, Entries(true)));
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), original);
 }
 
 // A sound as editors save it and a song as sequencers save it, in place of the exported files:
@@ -119,7 +107,7 @@ TEST(SoundRoundTrip, SoundsAndMusicComeBackByteForByte) {
 // one, and its branch finds the loop's start again.
 TEST(SoundRoundTrip, EditedFilesTakeTheGamesForms) {
     GameDirectory game;
-    game.Write("GLOBAL.BSA", MakeArchive(Entries(true)));
+    game.Write("GLOBAL.BSA", MakeArchive(Entries()));
     ASSERT_EQ(game.Run("unpackbsa", "\r\n\r\n").status, 0);
 
     // Half a second of a 440 Hz tone at half scale, 44,100 Hz, stereo, 16-bit.
