@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "converters.h"
 #include "failure.h"

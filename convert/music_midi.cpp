@@ -1,8 +1,10 @@
 #include "music_midi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <queue>
 #include <span>
 #include <tuple>

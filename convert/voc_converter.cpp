@@ -11,6 +11,10 @@
 // at the end still does. A WAV without a side file is a new sound: version 0x010A, at the rate
 // a time constant gives nearest the WAV's, at most 22,222 Hz.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "converters.h"
 #include "failure.h"
 #include "side_file.h"
