@@ -57,7 +57,7 @@ protected:
         cfa.yOffset = static_cast<std::uint16_t>(side.Number("y offset", kMostWord));
         const Bytes unknown = side.HexBytes("unknown");
         if (unknown.size() != cfa.unknown.size()) {
-            side.Fail("unknown", "holds " + std::to_string(unknown.size()) + " bytes, not 2");
+            side.Fail("unknown", "\"" + side.Text("unknown") + "\" is not two bytes");
         }
         std::copy(unknown.begin(), unknown.end(), cfa.unknown.begin());
         cfa.trailing = side.HexBytes("trailing");
