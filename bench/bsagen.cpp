@@ -127,22 +127,32 @@ const char* const kWorkloadPlainTypes[] = {"MIF", "VOC", "XMI", "XFM", "RMD"};
 
 // ---- animations (CIF, CFA, DFA), made by the format encoders ----
 
-// Frame of a creature: an oval body in bands of the given colours on index 0, with two legs;
-// phase moves the bands and the legs, as a walk cycle does.
+// Frame of a creature walking to the right: an oval body, a round head, a tail and four legs
+// that swing with phase, shaded in rows of the given colours (darker towards the belly in the
+// game's ramps) on index 0.
 Frame CreatureFrame(unsigned width, unsigned height, unsigned phase, const Bytes& colours) {
     Frame frame{static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), Bytes(std::size_t{width} * height)};
-    const int cx = static_cast<int>(width) / 2;
-    const int cy = static_cast<int>(height) * 2 / 5;
-    const int rx = std::max(1, static_cast<int>(width) / 2 - 2);
-    const int ry = std::max(1, static_cast<int>(height) * 2 / 5 - 1);
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            const int dx = static_cast<int>(x) - cx;
-            const int dy = static_cast<int>(y) - cy;
-            bool body = dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
-            bool leg = y > static_cast<unsigned>(cy) &&
-                       ((x + phase * 2) % (width / 2 + 1) < 4 || (x + width - phase * 2) % (width / 2 + 1) < 3);
-            if (body || leg) frame.pixels[std::size_t{y} * width + x] = colours[((x + phase) / 2 + y / 2 * 7) % colours.size()];
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    // Squared distance within an ellipse, scaled so that 1 << 12 is its edge.
+    auto inside = [](int dx, int dy, int rx, int ry) {
+        return rx > 0 && ry > 0 && (dx * dx << 12) / (rx * rx) + (dy * dy << 12) / (ry * ry) <= 1 << 12;
+    };
+    const int swing = static_cast<int>(phase % 4) - 2;  // -2 .. 1, a step each frame
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool body = inside(x - w * 9 / 20, y - h / 2, w * 3 / 10, h / 4);
+            bool head = inside(x - w * 4 / 5, y - h * 7 / 20, w / 7, h / 6);
+            bool tail = y == h / 2 - (w * 3 / 20 - x) / 3 && x >= w / 20 && x < w * 3 / 20;
+            bool leg = false;
+            for (int k = 0; k < 4; ++k) {
+                int legX = w * (5 + 4 * k) / 20 + (k % 2 == 0 ? swing : -swing) * (y - h * 3 / 4) / (h / 8 + 1);
+                leg = leg || (y > h / 2 && y < h - 1 && x >= legX && x < legX + std::max(1, w / 16));
+            }
+            if (body || head || tail || leg) {
+                std::size_t shade = (std::size_t{static_cast<unsigned>(y)} * colours.size() / height + x / 4) % colours.size();
+                frame.pixels[std::size_t(y) * width + x] = colours[shade];
+            }
         }
     }
     return frame;
@@ -235,7 +245,7 @@ std::vector<std::pair<std::string, Bytes>> SampleAnimations() {
         {"SWORD.CIF", PiecesCif(random, {{12, 30}, {16, 16}, {24, 10}, {8, 8}}, {kCifRaw, kCifRle, kCifType04, kCifType08})},
         {"BRASS.CIF", HeaderlessCif(random, "BRASS.CIF")},
         {"RAT1.CFA", CreatureCfa(random, 32, 24, 6, 12)},
-        {"GLOW.CFA", CreatureCfa(random, 64, 48, 3, 160)},
+        {"GLOW.CFA", CreatureCfa(random, 64, 48, 3, 250)},
         {"TORCH.DFA", FlickerDfa(random, 24, 40, 6)},
     };
 }
