@@ -127,14 +127,14 @@ const char* const kWorkloadPlainTypes[] = {"MIF", "VOC", "XMI", "XFM", "RMD"};
 
 // ---- animations (CIF, CFA, DFA), made by the format encoders ----
 
-// Frame of a creature walking to the right: an oval body, a round head, a tail and four legs
-// that swing with phase, shaded in rows of the given colours (darker towards the belly in the
-// game's ramps) on index 0.
+// A frame of a creature walking to the right: an oval body, a round head, a tail and four legs
+// that swing with phase, in diagonal bands of the given colours on index 0.
 Frame CreatureFrame(unsigned width, unsigned height, unsigned phase, const Bytes& colours) {
-    Frame frame{static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), Bytes(std::size_t{width} * height)};
+    Frame frame{static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                Bytes(std::size_t{width} * height)};
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    // Squared distance within an ellipse, scaled so that 1 << 12 is its edge.
+    // Whether (dx, dy) lies within the ellipse of radii rx, ry: in fixed point, 1 << 12 its edge.
     auto inside = [](int dx, int dy, int rx, int ry) {
         return rx > 0 && ry > 0 && (dx * dx << 12) / (rx * rx) + (dy * dy << 12) / (ry * ry) <= 1 << 12;
     };
@@ -150,7 +150,8 @@ Frame CreatureFrame(unsigned width, unsigned height, unsigned phase, const Bytes
                 leg = leg || (y > h / 2 && y < h - 1 && x >= legX && x < legX + std::max(1, w / 16));
             }
             if (body || head || tail || leg) {
-                std::size_t shade = (std::size_t{static_cast<unsigned>(y)} * colours.size() / height + x / 4) % colours.size();
+                const std::size_t row = static_cast<std::size_t>(y) * colours.size() / height;
+                const std::size_t shade = (row + static_cast<std::size_t>(x) / 4) % colours.size();
                 frame.pixels[std::size_t(y) * width + x] = colours[shade];
             }
         }
@@ -201,7 +202,8 @@ Bytes FlickerDfa(Random& random, unsigned width, unsigned height, unsigned frame
         for (unsigned y = 0; y < flameHeight; ++y) {
             for (unsigned x = 0; x < flameWidth; ++x) {
                 if ((x * 3 + y + k * 5) % 7 < 3) {
-                    frame.pixels[std::size_t{y + 2} * width + flameX + x] = static_cast<std::uint8_t>(40 + (x + y + k) % 8);
+                    std::uint8_t flame = static_cast<std::uint8_t>(40 + (x + y + k) % 8);
+                    frame.pixels[std::size_t{y + 2} * width + flameX + x] = flame;
                 }
             }
         }
@@ -242,7 +244,8 @@ Bytes HeaderlessCif(Random& random, const std::string& name) {
 std::vector<std::pair<std::string, Bytes>> SampleAnimations() {
     Random random;
     return {
-        {"SWORD.CIF", PiecesCif(random, {{12, 30}, {16, 16}, {24, 10}, {8, 8}}, {kCifRaw, kCifRle, kCifType04, kCifType08})},
+        {"SWORD.CIF",
+         PiecesCif(random, {{12, 30}, {16, 16}, {24, 10}, {8, 8}}, {kCifRaw, kCifRle, kCifType04, kCifType08})},
         {"BRASS.CIF", HeaderlessCif(random, "BRASS.CIF")},
         {"RAT1.CFA", CreatureCfa(random, 32, 24, 6, 12)},
         {"GLOW.CFA", CreatureCfa(random, 64, 48, 3, 250)},

@@ -51,8 +51,8 @@ Bytes SheetIndices(const std::vector<Frame>& frames, const SheetLayout& layout) 
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const Frame& frame = frames[k];
         for (std::size_t y = 0; y < frame.height; ++y) {
-            std::memcpy(&sheet[(k * layout.cellHeight + y) * layout.cellWidth], &frame.pixels[y * frame.width],
-                        frame.width);
+            std::memcpy(sheet.data() + (k * layout.cellHeight + y) * layout.cellWidth,
+                        frame.pixels.data() + y * frame.width, frame.width);
         }
     }
     return sheet;
@@ -69,9 +69,9 @@ bool CutFrames(std::span<const std::uint8_t> sheet, const SheetLayout& layout, s
         Frame& frame = frames[k];
         frame.pixels.resize(frame.PixelCount());
         for (std::size_t y = 0; y < layout.cellHeight; ++y) {
-            const std::uint8_t* row = &sheet[(k * layout.cellHeight + y) * layout.cellWidth];
+            const std::uint8_t* row = sheet.data() + (k * layout.cellHeight + y) * layout.cellWidth;
             if (y < frame.height) {
-                std::memcpy(&frame.pixels[y * frame.width], row, frame.width);
+                std::memcpy(frame.pixels.data() + y * frame.width, row, frame.width);
                 paintedOutside = paintedOutside || painted(row + frame.width, layout.cellWidth - frame.width);
             } else {
                 paintedOutside = paintedOutside || painted(row, layout.cellWidth);
@@ -97,12 +97,17 @@ Bytes SheetIndicesOf(const PngPicture& picture, const Palette& palette) {
     return indices;
 }
 
-// Portraits (FACES*.CIF) and equipment (0EQUIP.CIF, 1EQUIP.CIF) show in the portraits' palette.
-bool IsPortraitOrEquipment(std::string_view name) {
-    std::string upper(name);
+std::string UpperCase(std::string_view text) {
+    std::string upper(text);
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
+    return upper;
+}
+
+// Portraits (FACES*.CIF) and equipment (0EQUIP.CIF, 1EQUIP.CIF) show in the portraits' palette.
+bool IsPortraitOrEquipment(std::string_view name) {
+    const std::string upper = UpperCase(name);
     return (upper.starts_with("FACES") && upper.ends_with(".CIF")) || upper == "0EQUIP.CIF" || upper == "1EQUIP.CIF";
 }
 
@@ -184,9 +189,10 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
     Bytes side = SideFileText(name, exported.listLine, typeName_, paletteName, unpacked.frames.size(), unpacked.notes,
                               unpacked.items);
     Bytes sheet = SheetIndices(unpacked.frames, layout);
+    const auto height = static_cast<std::uint32_t>(layout.Height());
     exported.files.push_back({AnimationSideFileName(name), side});
-    exported.files.push_back({exported.listLine, EncodeIndexedPng(layout.cellWidth, static_cast<std::uint32_t>(layout.Height()),
-                                                                  sheet, PaletteColours(palette))});
+    exported.files.push_back(
+        {exported.listLine, EncodeIndexedPng(layout.cellWidth, height, sheet, PaletteColours(palette))});
     // The sheet's palette is the recorded one, so the way back takes its indices as they are:
     // the entry is made from them without the PNG decoded.
     exported.makeBack = [this, name = std::move(name), side = std::move(side), sheet = std::move(sheet),
@@ -198,11 +204,7 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
 }
 
 bool AnimationConverter::Claims(std::string_view listLine) const {
-    std::string extension(Extension(listLine));
-    for (char& c : extension) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return extension == kPngExtension;
+    return UpperCase(Extension(listLine)) == kPngExtension;
 }
 
 PreparedEntry AnimationConverter::Prepare(const TreeFiles& files, std::string_view listLine,
