@@ -1,9 +1,9 @@
 // Writes sample archives ("GLOBAL.BSA") for the demo and the benchmarks:
 //   bsagen sample DIR       a small archive with entries of every type and every picture layout,
-//                           compressed ones among them
-//   bsagen many DIR         65535 small entries of all types
-//   bsagen mix DIR          a realistic mix: about 2,500 entries and 14 MB, compressed pictures
-//                           and animations in the game's proportions too
+//                           compressed ones among them, and animations of every layout
+//   bsagen many DIR         65535 small entries of all types but the animations
+//   bsagen mix DIR          a realistic mix: about 2,500 entries and 15 MB, compressed pictures
+//                           and animations (in the game's proportions) too
 //   bsagen plainmix DIR     the same kind of mix without compressed pictures, whose encoders
 //                           would otherwise make up most of a repack
 //   bsagen large DIR MIB    an archive of at least MIB mebibytes, mostly large sound entries
