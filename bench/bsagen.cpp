@@ -4,8 +4,8 @@
 //   bsagen many DIR         65535 small entries of all types but the animations
 //   bsagen mix DIR          a realistic mix: about 2,500 entries and 15 MB, compressed pictures
 //                           and animations (in the game's proportions) too
-//   bsagen plainmix DIR     the same kind of mix without compressed pictures, whose encoders
-//                           would otherwise make up most of a repack
+//   bsagen plainmix DIR     the same kind of mix without compressed pictures or CIF frames,
+//                           whose encoders would otherwise make up most of a repack
 //   bsagen large DIR MIB    an archive of at least MIB mebibytes, mostly large sound entries
 // The content is made up but deterministic, so every run writes the same bytes.
 
@@ -254,8 +254,9 @@ std::vector<std::pair<std::string, Bytes>> SampleAnimations() {
 }
 
 // An animation of the realistic mix, in the game's proportions: about 340 CFA, 80 DFA and 60
-// CIF of every 480, creature-sized.
-std::pair<std::string, Bytes> MixAnimation(Random& random, const std::string& stem) {
+// CIF of every 480, creature-sized. Without compressed ones, CIF frames are raw or run-length
+// coded only.
+std::pair<std::string, Bytes> MixAnimation(Random& random, const std::string& stem, bool compressed) {
     unsigned kind = random.Below(480);
     if (kind < 340) {
         unsigned colours = 9 + random.Below(24);  // B = 4 or 5
@@ -267,7 +268,8 @@ std::pair<std::string, Bytes> MixAnimation(Random& random, const std::string& st
     }
     std::vector<std::pair<unsigned, unsigned>> sizes;
     for (unsigned k = 2 + random.Below(4); k > 0; --k) sizes.push_back({16 + random.Below(64), 16 + random.Below(48)});
-    return {stem + ".CIF", PiecesCif(random, sizes, {kCifRaw, kCifRle, kCifType04, kCifType08})};
+    return {stem + ".CIF", PiecesCif(random, sizes,
+                                     compressed ? Bytes{kCifRaw, kCifRle, kCifType04, kCifType08} : Bytes{kCifRaw, kCifRle})};
 }
 
 // Every so many entries of the mixes, an animation: 480 among 2,000 other entries.
@@ -334,7 +336,7 @@ void Workload(const std::string& dir, unsigned count, unsigned scale, bool compr
         auto [name, data] = WorkloadEntry(random, i, scale, compressed);
         archive.Add(name, data);
         if (animations && i % 25 < kMixAnimationsPer25) {
-            auto [animationName, animation] = MixAnimation(animationRandom, "A" + std::to_string(i));
+            auto [animationName, animation] = MixAnimation(animationRandom, "A" + std::to_string(i), compressed);
             archive.Add(animationName, animation);
         }
     }
