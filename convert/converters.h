@@ -7,3 +7,6 @@ const Converter& StoredEntries();     // carried byte for byte
 const Converter& InfConverter();      // scrambled text, written in clear
 const Converter& SetConverter();      // 64-pixel-wide tile strips as PNG pictures
 const Converter& ImgConverter();      // pictures as PNG, with their side files
+const Converter& CifConverter();      // animations and pieces as PNG sheets, with their side files
+const Converter& CfaConverter();      // creature animations as PNG sheets, with their side files
+const Converter& DfaConverter();      // animations of one picture's parts as PNG sheets, with their side files

@@ -20,6 +20,9 @@ echo
 echo "== GLOBAL/IMG/Files.txt =="
 cat "$game/GLOBAL/IMG/Files.txt"
 echo
+echo "== GLOBAL/CFA/RAT1.CFA.TXT (beside the sheet RAT1.PNG: what its pixels do not hold) =="
+tr -d '\r' < "$game/GLOBAL/CFA/RAT1.CFA.TXT"
+echo
 echo "== repackbsa =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
@@ -30,4 +33,5 @@ else
     echo "The repacked GLOBAL.BSA differs from the original, GLOBAL.BSA.ORIG: entries come back sorted by name."
     cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
-echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG and running $game/repackbsa."
+echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG or a sheet in $game/GLOBAL/CFA and running"
+echo "$game/repackbsa."
