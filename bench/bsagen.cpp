@@ -1,10 +1,11 @@
 // Writes sample archives ("GLOBAL.BSA") for the demo and the benchmarks:
 //   bsagen sample DIR       a small archive with entries of every type and every picture layout,
-//                           compressed ones among them
-//   bsagen many DIR         65535 small entries of all types
-//   bsagen mix DIR          a realistic mix: about 2,000 entries and 8 MB, compressed pictures too
-//   bsagen plainmix DIR     the same kind of mix without compressed pictures, whose encoders
-//                           would otherwise make up most of a repack
+//                           compressed ones among them, and animations of every layout
+//   bsagen many DIR         65535 small entries of all types but the animations, sounds and music
+//   bsagen mix DIR          a realistic mix: about 2,600 entries and 15 MB, compressed pictures,
+//                           and animations, sounds and music (in the game's proportions) too
+//   bsagen plainmix DIR     the same kind of mix without compressed pictures or CIF frames,
+//                           whose encoders would otherwise make up most of a repack
 //   bsagen large DIR MIB    an archive of at least MIB mebibytes of large entries carried as stored
 //   bsagen wav FILE         a 44.1 kHz stereo 16-bit WAV file, as sound editors save them
 //   bsagen midi FILE        a format 1 MIDI file at 480 ticks per quarter with a tempo change,
@@ -21,8 +22,11 @@
 
 #include "archive.h"
 #include "archive_builder.h"
+#include "cfa.h"
+#include "cif.h"
 #include "compression04.h"
 #include "compression08.h"
+#include "dfa.h"
 #include "files.h"
 #include "midi.h"
 #include "scramble.h"
@@ -123,6 +127,161 @@ Bytes CompressedImage(Random& random, unsigned width, unsigned height, bool ownP
     if (ownPalette) AppendOwnPalette(data);
     return data;
 }
+
+const char* const kPlainTypes[] = {"MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD"};
+// The workloads' entries carried as they are: animations, sounds and music there are real ones
+// (MixAnimation, MixSounds).
+const char* const kWorkloadPlainTypes[] = {"MIF", "RMD"};
+
+// ---- animations (CIF, CFA, DFA), made by the format encoders ----
+
+// A frame of a creature walking to the right: an oval body, a round head, a tail and four legs
+// that swing with phase, in diagonal bands of the given colours on index 0.
+Frame CreatureFrame(unsigned width, unsigned height, unsigned phase, const Bytes& colours) {
+    Frame frame{static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                Bytes(std::size_t{width} * height)};
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    // Whether (dx, dy) lies within the ellipse of radii rx, ry: in fixed point, 1 << 12 its edge.
+    auto inside = [](int dx, int dy, int rx, int ry) {
+        return rx > 0 && ry > 0 && (dx * dx << 12) / (rx * rx) + (dy * dy << 12) / (ry * ry) <= 1 << 12;
+    };
+    const int swing = static_cast<int>(phase % 4) - 2;  // -2 .. 1, a step each frame
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool body = inside(x - w * 9 / 20, y - h / 2, w * 3 / 10, h / 4);
+            bool head = inside(x - w * 4 / 5, y - h * 7 / 20, w / 7, h / 6);
+            bool tail = y == h / 2 - (w * 3 / 20 - x) / 3 && x >= w / 20 && x < w * 3 / 20;
+            bool leg = false;
+            for (int k = 0; k < 4; ++k) {
+                int legX = w * (5 + 4 * k) / 20 + (k % 2 == 0 ? swing : -swing) * (y - h * 3 / 4) / (h / 8 + 1);
+                leg = leg || (y > h / 2 && y < h - 1 && x >= legX && x < legX + std::max(1, w / 16));
+            }
+            if (body || head || tail || leg) {
+                const std::size_t row = static_cast<std::size_t>(y) * colours.size() / height;
+                const std::size_t shade = (row + static_cast<std::size_t>(x) / 4) % colours.size();
+                frame.pixels[std::size_t(y) * width + x] = colours[shade];
+            }
+        }
+    }
+    return frame;
+}
+
+// count colours for an animation: distinct indices from 1 up, 113 and 114 avoided.
+Bytes AnimationColours(Random& random, unsigned count) {
+    Bytes colours;
+    std::uint8_t next = static_cast<std::uint8_t>(1 + random.Below(64));
+    while (colours.size() < count) {
+        if (next != 0 && next != 113 && next != 114) colours.push_back(next);
+        next = static_cast<std::uint8_t>(next + 1);
+    }
+    return colours;
+}
+
+// A creature's CFA of frames width x height; 2^(bits-1) < colours <= 2^bits sets B, and more
+// than 128 colours make the codes palette indices (B = 8).
+Bytes CreatureCfa(Random& random, unsigned width, unsigned height, unsigned frames, unsigned colourCount) {
+    CfaFile cfa;
+    cfa.width = static_cast<std::uint16_t>(width);
+    cfa.height = static_cast<std::uint16_t>(height);
+    cfa.xOffset = static_cast<std::uint16_t>(random.Below(32));
+    cfa.yOffset = static_cast<std::uint16_t>(random.Below(32));
+    // Index 0 (transparent) has code 0, as in the game's tables.
+    Bytes colours = AnimationColours(random, colourCount - 1);
+    if (colourCount <= kCfaMostTableCodes) {
+        cfa.colours = {0};
+        cfa.colours.insert(cfa.colours.end(), colours.begin(), colours.end());
+    }
+    for (unsigned k = 0; k < frames; ++k) cfa.frames.push_back(CreatureFrame(width, height, k, colours));
+    return EncodeCfa(cfa).value.value();
+}
+
+// A DFA of a picture whose flame (a patch at its top) changes from frame to frame.
+Bytes FlickerDfa(Random& random, unsigned width, unsigned height, unsigned frames) {
+    DfaFile dfa;
+    dfa.width = static_cast<std::uint16_t>(width);
+    dfa.height = static_cast<std::uint16_t>(height);
+    Frame first{dfa.width, dfa.height, Pixels(random, width, height, 16)};
+    const unsigned flameX = width / 3;
+    const unsigned flameWidth = std::max(1u, width / 4);
+    const unsigned flameHeight = std::max(1u, height / 5);
+    for (unsigned k = 0; k < frames; ++k) {
+        Frame frame = first;
+        for (unsigned y = 0; y < flameHeight; ++y) {
+            for (unsigned x = 0; x < flameWidth; ++x) {
+                if ((x * 3 + y + k * 5) % 7 < 3) {
+                    std::uint8_t flame = static_cast<std::uint8_t>(40 + (x + y + k) % 8);
+                    frame.pixels[std::size_t{y + 2} * width + flameX + x] = flame;
+                }
+            }
+        }
+        dfa.frames.push_back(std::move(frame));
+    }
+    return EncodeDfa(dfa).value.value();
+}
+
+// A headed CIF of frames of the sizes and codings given (0, 2, 4, 8), at screen positions.
+Bytes PiecesCif(Random& random, const std::vector<std::pair<unsigned, unsigned>>& sizes, const Bytes& codings) {
+    CifFile cif;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        auto [width, height] = sizes[k];
+        CifFrame frame;
+        frame.x = static_cast<std::uint16_t>(random.Below(320 - width));
+        frame.y = static_cast<std::uint16_t>(random.Below(200 - height));
+        frame.flags = codings[k % codings.size()];
+        frame.picture = {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                         Pixels(random, width, height, 6)};
+        cif.frames.push_back(std::move(frame));
+    }
+    return EncodeCif("PIECES.CIF", cif).value.value();
+}
+
+// A headerless CIF: nine frames of its name's size, one after another.
+Bytes HeaderlessCif(Random& random, const std::string& name) {
+    FrameSize size = HeaderlessCifFrameSize(name).value();
+    Bytes entry;
+    for (unsigned k = 0; k < kHeaderlessCifFrames; ++k) {
+        Bytes frame = Pixels(random, size.width, size.height, 3);
+        entry.insert(entry.end(), frame.begin(), frame.end());
+    }
+    return entry;
+}
+
+// The sample's animations: a headed CIF with a frame of each coding, a headerless CIF, a CFA
+// at B = 4 and one at B = 8, and a DFA.
+std::vector<std::pair<std::string, Bytes>> SampleAnimations() {
+    Random random;
+    return {
+        {"SWORD.CIF",
+         PiecesCif(random, {{12, 30}, {16, 16}, {24, 10}, {8, 8}}, {kCifRaw, kCifRle, kCifType04, kCifType08})},
+        {"BRASS.CIF", HeaderlessCif(random, "BRASS.CIF")},
+        {"RAT1.CFA", CreatureCfa(random, 32, 24, 6, 12)},
+        {"GLOW.CFA", CreatureCfa(random, 64, 48, 3, 250)},
+        {"TORCH.DFA", FlickerDfa(random, 24, 40, 6)},
+    };
+}
+
+// An animation of the realistic mix, in the game's proportions: about 340 CFA, 80 DFA and 60
+// CIF of every 480, creature-sized. Without compressed ones, CIF frames are raw or run-length
+// coded only.
+std::pair<std::string, Bytes> MixAnimation(Random& random, const std::string& stem, bool compressed) {
+    unsigned kind = random.Below(480);
+    if (kind < 340) {
+        unsigned colours = 9 + random.Below(24);  // B = 4 or 5
+        return {stem + ".CFA", CreatureCfa(random, 56 + random.Below(16), 72 + random.Below(16), 8, colours)};
+    }
+    if (kind < 420) {
+        unsigned side = 52 + random.Below(16);
+        return {stem + ".DFA", FlickerDfa(random, side, side, 10 + random.Below(11))};
+    }
+    std::vector<std::pair<unsigned, unsigned>> sizes;
+    for (unsigned k = 2 + random.Below(4); k > 0; --k) sizes.push_back({16 + random.Below(64), 16 + random.Below(48)});
+    return {stem + ".CIF", PiecesCif(random, sizes,
+                                     compressed ? Bytes{kCifRaw, kCifRle, kCifType04, kCifType08} : Bytes{kCifRaw, kCifRle})};
+}
+
+// Every so many entries of the mixes, an animation: 480 among 2,000 other entries.
+constexpr unsigned kMixAnimationsPer25 = 6;
 
 // ---- sounds and music ----
 
@@ -267,8 +426,6 @@ void SequencerMidi(const std::string& path) {
     WriteWholeFile(path, WriteMidiFile(file));
 }
 
-const char* const kPlainTypes[] = {"MIF", "CFA", "DFA", "CIF", "RMD"};
-
 void Sample(const std::string& dir) {
     Random random;
     std::vector<std::pair<std::string, Bytes>> entries = {
@@ -284,6 +441,7 @@ void Sample(const std::string& dir) {
     // Compressed pictures last, so the entries above stay as they always were.
     entries.push_back({"TITLE.IMG", CompressedImage(random, 64, 40, false, 0x04)});
     entries.push_back({"SCROLL.IMG", CompressedImage(random, 48, 32, true, 0x08)});
+    for (auto& animation : SampleAnimations()) entries.push_back(std::move(animation));
     AddSampleSounds(random, entries);
     // In name order, as the repacker writes them, so a round trip gives the same archive.
     std::sort(entries.begin(), entries.end());
@@ -314,20 +472,30 @@ std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsi
         case 10:
         case 11: return {stem + ".IMG", MixCompressedImage(random, scale)};
         default: {
-            const char* type = kPlainTypes[random.Below(std::size(kPlainTypes))];
+            const char* type = kWorkloadPlainTypes[random.Below(std::size(kWorkloadPlainTypes))];
             return {stem + "." + type, Noise(random, 20 + random.Below(1000 * scale))};
         }
     }
 }
 
-// count entries of the workloads, and with sounds the game's sounds and music after them.
-void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed, bool sounds) {
+// count entries of the workloads, with animations among them, and with sounds the game's sounds
+// and music after them.
+void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed, bool animations, bool sounds) {
     Random random;
-    std::vector<std::pair<std::string, Bytes>> extra = sounds ? MixSounds(random) : std::vector<std::pair<std::string, Bytes>>();
-    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count + extra.size()));
+    Random animationRandom;
+    Random soundRandom;
+    const unsigned animationCount =
+        animations ? count / 25 * kMixAnimationsPer25 + std::min(count % 25, kMixAnimationsPer25) : 0;
+    const std::vector<std::pair<std::string, Bytes>> extra =
+        sounds ? MixSounds(soundRandom) : std::vector<std::pair<std::string, Bytes>>();
+    ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count + animationCount + extra.size()));
     for (unsigned i = 0; i < count; ++i) {
         auto [name, data] = WorkloadEntry(random, i, scale, compressed);
         archive.Add(name, data);
+        if (animations && i % 25 < kMixAnimationsPer25) {
+            auto [animationName, animation] = MixAnimation(animationRandom, "A" + std::to_string(i), compressed);
+            archive.Add(animationName, animation);
+        }
     }
     for (const auto& [name, data] : extra) archive.Add(name, data);
     archive.Finish();
@@ -352,11 +520,11 @@ int main(int argc, char** argv) {
         if (mode == "sample") {
             Sample(argv[2]);
         } else if (mode == "many") {
-            Workload(argv[2], 65535, 1, false, false);
+            Workload(argv[2], 65535, 1, false, false, false);
         } else if (mode == "mix") {
-            Workload(argv[2], 2000, 6, true, true);
+            Workload(argv[2], 2000, 6, true, true, true);
         } else if (mode == "plainmix") {
-            Workload(argv[2], 2000, 6, false, false);
+            Workload(argv[2], 2000, 6, false, true, true);
         } else if (mode == "wav") {
             EditorWav(argv[2]);
         } else if (mode == "midi") {

@@ -27,16 +27,26 @@
 #include "img.h"
 #include "palette.h"
 
-// What every conversion of one run shares: the palettes chosen at its start.
+// How files that record a palette name the BuiltInPalette; the game's are named by their files.
+inline constexpr std::string_view kBuiltInPaletteName = "built-in";
+
+// What every conversion of one run shares: the palettes chosen at its start, and their names.
 struct ConversionContext {
     Palette palette{};           // pictures without their own: the game's PAL.COL or the built-in one
     ColourTable colours{};       // the same palette as colour values
     Palette portraitPalette{};   // portraits and equipment: the game's CHARSHT.COL, or the palette above
+    std::string paletteName{kBuiltInPaletteName};          // "PAL.COL" or "built-in"
+    std::string portraitPaletteName{kBuiltInPaletteName};  // "CHARSHT.COL", or the name above
 
     explicit ConversionContext(const Palette& runPalette)
         : palette(runPalette), colours(PaletteColours(runPalette)), portraitPalette(runPalette) {}
-    ConversionContext(const Palette& runPalette, const Palette& portraits)
-        : palette(runPalette), colours(PaletteColours(runPalette)), portraitPalette(portraits) {}
+    ConversionContext(const Palette& runPalette, std::string runPaletteName, const Palette& portraits,
+                      std::string portraitsName)
+        : palette(runPalette),
+          colours(PaletteColours(runPalette)),
+          portraitPalette(portraits),
+          paletteName(std::move(runPaletteName)),
+          portraitPaletteName(std::move(portraitsName)) {}
 };
 
 // An entry as the unpacker hands it to its converter.

@@ -7,6 +7,9 @@ const Converter& StoredEntries();     // carried byte for byte
 const Converter& InfConverter();      // scrambled text, written in clear
 const Converter& SetConverter();      // 64-pixel-wide tile strips as PNG pictures
 const Converter& ImgConverter();      // pictures as PNG, with their side files
+const Converter& CifConverter();      // animations and pieces as PNG sheets, with their side files
+const Converter& CfaConverter();      // creature animations as PNG sheets, with their side files
+const Converter& DfaConverter();      // animations of one picture's parts as PNG sheets, with their side files
 const Converter& VocConverter();      // sounds as 8-bit mono WAV files, with their side files
 const Converter& XmiConverter();      // music as MIDI files, with their side files
 const Converter& XfmConverter();      // the FM arrangement of the music, the same way

@@ -9,9 +9,9 @@ const Converter* ConverterFor(std::string_view typeName) {
         case kVoc: return &VocConverter();
         case kXmi: return &XmiConverter();
         case kXfm: return &XfmConverter();
-        case kCfa: return &StoredEntries();
-        case kDfa: return &StoredEntries();
-        case kCif: return &StoredEntries();
+        case kCfa: return &CfaConverter();
+        case kDfa: return &DfaConverter();
+        case kCif: return &CifConverter();
         case kRmd: return &StoredEntries();
         case kInf: return &InfConverter();
         case kSet: return &SetConverter();

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "converter.h"
 #include "files.h"
 #include "game_palette.h"
 
@@ -25,7 +26,7 @@ std::optional<Palette> ReadGamePalette(ConsoleDialogue& dialogue, const std::str
 }  // namespace
 
 RunPalettes ChooseRunPalettes(ConsoleDialogue& dialogue, const WorkTree& tree, bool warnRepeats) {
-    RunPalettes palettes{BuiltInPalette, BuiltInPalette};
+    RunPalettes palettes{BuiltInPalette, BuiltInPalette, std::string(kBuiltInPaletteName), {}};
     if (std::optional<Palette> game = ReadGamePalette(dialogue, tree.GamePaletteFile(), "PAL.COL",
                                                       "pictures without their own palette use the built-in one")) {
         dialogue.WriteLine("Using the game's palette PAL.COL for pictures without their own.");
@@ -36,12 +37,15 @@ RunPalettes ChooseRunPalettes(ConsoleDialogue& dialogue, const WorkTree& tree, b
                                "; pixels of those indices come back as the first index of their colour.");
         }
         palettes.main = *game;
+        palettes.mainName = "PAL.COL";
     }
     palettes.portraits = palettes.main;
+    palettes.portraitsName = palettes.mainName;
     if (std::optional<Palette> portraits = ReadGamePalette(dialogue, tree.PortraitPaletteFile(), "CHARSHT.COL",
                                                            "portraits and equipment use the palette of the other pictures")) {
         dialogue.WriteLine("Using the game's palette CHARSHT.COL for portraits and equipment.");
         palettes.portraits = *portraits;
+        palettes.portraitsName = "CHARSHT.COL";
     }
     return palettes;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The palettes of a run, chosen once at its start from the game folder.
 
+#include <string>
+
 #include "console.h"
 #include "palette.h"
 #include "work_tree.h"
@@ -8,6 +10,8 @@
 struct RunPalettes {
     Palette main;       // pictures without their own palette
     Palette portraits;  // portraits and equipment: the main palette unless CHARSHT.COL is there
+    std::string mainName;       // the file the main palette came from, or "built-in"
+    std::string portraitsName;  // likewise for the portraits' palette
 };
 
 // The game's PAL.COL when the game folder holds a valid one (said in one line), else the

@@ -130,6 +130,21 @@ Bytes SideFile::HexBytes(std::string_view key) const {
     return bytes;
 }
 
+std::array<std::uint64_t, 2> SideFile::NumberPair(std::string_view key, char separator, std::uint64_t max) const {
+    const std::string& text = Text(key);
+    std::size_t split = text.find(separator);
+    std::optional<std::uint64_t> first, second;
+    if (split != std::string::npos) {
+        first = ParseNumber(Trimmed(std::string_view(text).substr(0, split)), max);
+        second = ParseNumber(Trimmed(std::string_view(text).substr(split + 1)), max);
+    }
+    if (!first || !second) {
+        Fail(key, "\"" + text + "\" is not two whole numbers from 0 to " + std::to_string(max) + " separated by \"" +
+                      std::string(1, separator) + "\"");
+    }
+    return {*first, *second};
+}
+
 std::vector<std::string> SideFile::Keys() const { return order_; }
 
 void SideFile::Fail(std::string_view key, const std::string& reason) const {

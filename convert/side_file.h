@@ -7,6 +7,7 @@
 // the line with the spaces around it dropped. Lines starting with ";" are comments; empty lines
 // count for nothing. Written with CR LF line ends, read with CR LF, CR or LF.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     std::uint64_t Number(std::string_view key, std::uint64_t max) const;
     // Bytes given as PutBytes writes them.
     Bytes HexBytes(std::string_view key) const;
+    // Two numbers as Number takes them, separated by separator and any spaces ("64 x 80" with
+    // 'x', "12, 7" with ','), each at most max. The first separator splits them.
+    std::array<std::uint64_t, 2> NumberPair(std::string_view key, char separator, std::uint64_t max) const;
     // The keys, in the order of the file.
     std::vector<std::string> Keys() const;
 

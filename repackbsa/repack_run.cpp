@@ -57,7 +57,7 @@ struct MasterLinePlace {
 void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     dialogue.Banner("Zerin RePacker 0.1e", "May 27, 2013");
     const RunPalettes palettes = ChooseRunPalettes(dialogue, tree, false);
-    const ConversionContext context(palettes.main, palettes.portraits);
+    const ConversionContext context(palettes.main, palettes.mainName, palettes.portraits, palettes.portraitsName);
     dialogue.Prompt({"Press [Enter] to start repacking."});
 
     MasterList collected = CollectMasterLines(dialogue, tree);

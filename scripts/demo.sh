@@ -21,6 +21,12 @@ echo
 echo "== GLOBAL/IMG/Files.txt =="
 cat "$game/GLOBAL/IMG/Files.txt"
 echo
+echo "== GLOBAL/CFA/RAT1.CFA.TXT (beside the sheet RAT1.PNG: what its pixels do not hold) =="
+tr -d '\r' < "$game/GLOBAL/CFA/RAT1.CFA.TXT"
+echo
+echo "== GLOBAL/VOC/DRUMLOOP.VOC.TXT (beside DRUMLOOP.WAV: what a WAV does not hold) =="
+tr -d '\r' < "$game/GLOBAL/VOC/DRUMLOOP.VOC.TXT"
+echo
 echo "== repackbsa =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
@@ -32,9 +38,6 @@ else
     cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
 echo
-echo "== GLOBAL/VOC/DRUMLOOP.VOC.TXT, beside DRUMLOOP.WAV =="
-cat "$game/GLOBAL/VOC/DRUMLOOP.VOC.TXT"
-echo
 # What editors save: a 44.1 kHz stereo 16-bit WAV, and a format 1 MIDI file at 480 ticks per
 # quarter with a tempo change. They take the place of an exported sound and song, and the
 # repacker makes them the game's forms, saying what it did to the sound.
@@ -43,5 +46,5 @@ echo
 echo "== repackbsa, with DOOR.WAV a 44.1 kHz stereo 16-bit WAV and SUNNYDAY.MID a format 1 MIDI file at 480 ticks per quarter with a tempo change =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
-echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG, a WAV in $game/GLOBAL/VOC or a MIDI file"
-echo "in $game/GLOBAL/XMI, and running $game/repackbsa."
+echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG, a sheet in $game/GLOBAL/CFA, a WAV in"
+echo "$game/GLOBAL/VOC or a MIDI file in $game/GLOBAL/XMI, and running $game/repackbsa."

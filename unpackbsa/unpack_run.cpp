@@ -214,7 +214,7 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
 void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions options) {
     dialogue.Banner("Zerin Unpacker 0.1c", "May 25, 2013");
     const RunPalettes palettes = ChooseRunPalettes(dialogue, tree, true);
-    const ConversionContext context(palettes.main, palettes.portraits);
+    const ConversionContext context(palettes.main, palettes.mainName, palettes.portraits, palettes.portraitsName);
     bool raw = IsRawMode(dialogue.Prompt(
         {"Press [Enter] to start extraction.",
          "Entering \"raw\" will extract only raw files instead of converted files."}));

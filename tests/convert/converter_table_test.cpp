@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "cfa.h"
+#include "cif.h"
 #include "compression04.h"
 #include "compression08.h"
+#include "dfa.h"
 #include "failure.h"
 #include "picture_colours.h"
 #include "registry.h"
@@ -63,6 +68,32 @@ Bytes Compressed08(std::uint16_t width, std::uint16_t height, const Bytes& pixel
     Bytes stream = *EncodeType08(pixels);
     Bytes count = {static_cast<std::uint8_t>(pixels.size()), static_cast<std::uint8_t>(pixels.size() >> 8)};
     return Join({Header(width, height, 0x08, static_cast<std::uint16_t>(stream.size() + 2)), count, stream});
+}
+
+Bytes Words(std::initializer_list<std::uint16_t> words) {
+    Bytes bytes;
+    for (std::uint16_t word : words) bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
+    return bytes;
+}
+
+// A CFA of frames 3 x 2 with the colour table 0, 10, 20, 30: its codes of bits bits in rows of
+// rowBytes, run-length coded as stream, each frame's start in starts.
+Bytes Cfa(std::uint8_t bits, std::uint16_t rowBytes, const std::vector<std::uint16_t>& starts, const Bytes& stream) {
+    Bytes table;
+    for (std::uint16_t start : starts) table.insert(table.end(), {std::uint8_t(start), std::uint8_t(start >> 8)});
+    table.resize(60, 0);
+    return Join({Words({3, 2, rowBytes, 7, 8}), {bits, static_cast<std::uint8_t>(starts.size())}, table,
+                 Words({static_cast<std::uint16_t>(80 + stream.size())}), {0x11, 0x22}, {0, 10, 20, 30}, stream});
+}
+
+// A CFA of one frame of the 129 indices 1 to 129: codes are palette indices (8 bits), one copy
+// packet of 128 bytes and one of 1.
+Bytes WideCfa() {
+    Bytes stream = {0x7F};
+    for (int v = 1; v <= 128; ++v) stream.push_back(static_cast<std::uint8_t>(v));
+    stream.insert(stream.end(), {0x00, 129});
+    return Join({Words({129, 1, 129, 0, 0}), {8, 1}, Words({76}), Bytes(58, 0),
+                 Words({static_cast<std::uint16_t>(76 + stream.size())}), {0, 0}, stream});
 }
 
 enum class Way { kStreamed, kStored, kExact, kKept };
@@ -162,6 +193,23 @@ std::vector<Case> Cases() {
         {"IMG", "BAD.IMG", Compressed04(10, 20, {0xFF, 1, 2}), Way::kStored},  // ends early
         {"IMG", "ODD.IMG", Bytes(20, 1), Way::kStored},
         {"IMG", "A.IMG", Indices(30, 1), Way::kStored},
+        // A raw frame and a run of three as a repeat packet; the run as a copy packet, which our
+        // encoder would write as a repeat; a record that ends early.
+        {"CIF", "H.CIF", Join({Words({1, 2, 2, 1, 0, 2}), {5, 6}, Words({3, 4, 3, 1, 0x102, 2}), {0x82, 7}}), Way::kExact},
+        {"CIF", "K.CIF", Join({Words({1, 2, 3, 1, 2, 4}), {0x02, 7, 7, 7}}), Way::kKept},
+        {"CIF", "MARBLE.CIF", Indices(81, 3), Way::kExact},  // headerless
+        {"CIF", "E.CIF", Join({Words({1, 2, 2, 1, 0, 3}), {5, 6}}), Way::kStored},
+        // Frame 0's rows are codes 1 2 3 and 0 0 1, frame 1's 3 3 3 twice: at 2 bits as our
+        // encoder writes them; at 3 bits, more than the table needs; at 9 bits, none.
+        {"CFA", "B2.CFA", Cfa(2, 1, {80, 83}, {0x01, 0x6C, 0x04, 0x81, 0xFC}), Way::kExact},
+        {"CFA", "B3.CFA", Cfa(3, 2, {80}, {0x03, 0x29, 0x80, 0x00, 0x40}), Way::kKept},
+        {"CFA", "B8.CFA", WideCfa(), Way::kExact},
+        {"CFA", "B9.CFA", Cfa(9, 2, {80}, {0x03, 0x29, 0x80, 0x00, 0x40}), Way::kStored},
+        // Frames 1 2 3 and 1 9 3: frame 1 as a patch of one pixel; as a patch of all three,
+        // which our encoder would not write; a count of no frames.
+        {"DFA", "P.DFA", Join({Words({2, 0x1234, 0x5678, 3, 1, 4}), {0x02, 1, 2, 3}, Words({7, 1, 1, 1}), {9}}), Way::kExact},
+        {"DFA", "W.DFA", Join({Words({2, 0, 0, 3, 1, 4}), {0x02, 1, 2, 3}, Words({9, 1, 0, 3}), {1, 9, 3}}), Way::kKept},
+        {"DFA", "N.DFA", Words({0, 0, 0, 3, 1, 0}), Way::kStored},
     };
 }
 
@@ -260,6 +308,40 @@ TEST(ConverterTable, AKeepFileThatIsNotOneIsAnError) {
     }
 }
 
+// Animations of a picture's indices, for the proof's shortcut below: a CIF of the picture and
+// the picture turned on its side, each in any coding; a CFA and a DFA of the picture and the
+// picture with its last pixel changed.
+CifFile AnyCif(const std::function<std::uint32_t(std::uint32_t)>& next, std::uint16_t width, std::uint16_t height,
+               const Bytes& indices) {
+    const std::uint16_t codings[] = {kCifRaw, kCifRle, kCifType04, kCifType08};
+    return {false,
+            {{static_cast<std::uint16_t>(next(320)), 7, codings[next(4)], {width, height, indices}},
+             {0, static_cast<std::uint16_t>(next(200)), static_cast<std::uint16_t>(0x100 | codings[next(4)]),
+              {height, width, indices}}}};
+}
+
+std::vector<Frame> TwoFrames(std::uint16_t width, std::uint16_t height, const Bytes& indices) {
+    Bytes changed = indices;
+    changed.back() = static_cast<std::uint8_t>(changed.back() + 1);
+    return {{width, height, indices}, {width, height, changed}};
+}
+
+CfaFile AnyCfa(std::uint16_t width, std::uint16_t height, const Bytes& indices) {
+    CfaFile cfa;
+    cfa.width = width;
+    cfa.height = height;
+    cfa.frames = TwoFrames(width, height, indices);
+    return cfa;
+}
+
+DfaFile AnyDfa(std::uint16_t width, std::uint16_t height, const Bytes& indices) {
+    DfaFile dfa;
+    dfa.width = width;
+    dfa.height = height;
+    dfa.frames = TwoFrames(width, height, indices);
+    return dfa;
+}
+
 // The proof's shortcut (an entry known from its indices, without its PNG read back) must
 // always agree with reading the files back. Random pictures of few colours, over palettes that
 // repeat colours and own palettes with bytes beyond 6 bits, in every layout that has one.
@@ -287,6 +369,9 @@ TEST(ConverterTable, TheProofsShortcutAgreesWithReadingTheFilesBack) {
             {"IMG", "H.IMG", Join({Header(width, height, 0, length), indices}), Way::kExact},
             {"IMG", "P.IMG", Join({Header(width, height, 0x100, length), indices, own}), Way::kExact},
             {"IMG", "C.IMG", Compressed04(width, height, EncodeType04(indices)), Way::kExact},
+            {"CIF", "A.CIF", EncodeCif("A.CIF", AnyCif(next, width, height, indices)).value.value(), Way::kExact},
+            {"CFA", "A.CFA", EncodeCfa(AnyCfa(width, height, indices)).value.value(), Way::kExact},
+            {"DFA", "A.DFA", EncodeDfa(AnyDfa(width, height, indices)).value.value(), Way::kExact},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(Describe(c) + " in round " + std::to_string(round));

@@ -37,9 +37,11 @@ TEST(SideFile, WrittenAsKeyAndValueLinesWithCrLf) {
 
 TEST(SideFile, ReadWithAnyLineEndsCommentsAndSpaces) {
     SideFile file(Text("; a comment\nformat:  CFA  \r\n\r  frame 3 : 0x10\rbytes: 00 ab FF\r\nnone: none\n"
-                       "colon: a: b"),
+                       "colon: a: b\nsize: 64 x 80\nat:0x10,7"),
                   "X.TXT");
-    EXPECT_EQ(file.Keys(), (std::vector<std::string>{"format", "frame 3", "bytes", "none", "colon"}));
+    EXPECT_EQ(file.Keys(), (std::vector<std::string>{"format", "frame 3", "bytes", "none", "colon", "size", "at"}));
+    EXPECT_EQ(file.NumberPair("size", 'x', 65535), (std::array<std::uint64_t, 2>{64, 80}));
+    EXPECT_EQ(file.NumberPair("at", ',', 65535), (std::array<std::uint64_t, 2>{16, 7}));
     EXPECT_EQ(file.Text("format"), "CFA");
     EXPECT_EQ(file.Number("frame 3", 16), 16u);
     EXPECT_EQ(file.HexBytes("bytes"), (Bytes{0x00, 0xAB, 0xFF}));
@@ -49,7 +51,9 @@ TEST(SideFile, ReadWithAnyLineEndsCommentsAndSpaces) {
 }
 
 TEST(SideFile, SaysWhichFileAndLineIsWrong) {
-    const SideFile file(Text("width: 65536\r\nheight: -3\r\nbytes: 0G 11\r\nmany: 99999999999999999999999\r\n"), "G/X.TXT");
+    const SideFile file(Text("width: 65536\r\nheight: -3\r\nbytes: 0G 11\r\nmany: 99999999999999999999999\r\n"
+                             "size: 64 x\r\n"),
+                        "G/X.TXT");
     struct Case {
         std::function<void()> action;
         std::string error;
@@ -64,6 +68,9 @@ TEST(SideFile, SaysWhichFileAndLineIsWrong) {
         {[&] { file.Number("many", ~std::uint64_t{0}); },
          "EInputError: The side file G/X.TXT, line 4 (many): \"99999999999999999999999\" is not a whole number "
          "from 0 to 18446744073709551615"},
+        {[&] { file.NumberPair("size", 'x', 65535); },
+         "EInputError: The side file G/X.TXT, line 5 (size): \"64 x\" is not two whole numbers from 0 to 65535 "
+         "separated by \"x\""},
         {[&] { file.Text("frames"); }, "EInputError: The side file G/X.TXT: it has no line \"frames: ...\""},
         {[] { SideFile(Text("a: 1\r\nno colon here\r\n"), "Y.TXT"); },
          "EInputError: The side file Y.TXT, line 2: a line must be \"key: value\" or a comment starting with \";\""},
