@@ -37,6 +37,7 @@ Export StoredWithWarning(const std::string& name, const std::string& why) {
 constexpr std::string_view kVersionKey = "version";
 constexpr std::string_view kTimeConstantKey = "time constant";
 constexpr std::string_view kAfterEndKey = "after end";
+constexpr std::string_view kRepeatKey = "repeat";
 
 Bytes SideFileOf(const std::string& entryName, const std::string& wavName, const VocSound& sound) {
     SideFileWriter side;
@@ -51,19 +52,28 @@ Bytes SideFileOf(const std::string& entryName, const std::string& wavName, const
                  std::to_string(VocRate(sound.timeConstant)) + " Hz");
     side.Put(kTimeConstantKey, sound.timeConstant);
     side.PutBytes(kAfterEndKey, sound.afterEnd);
+    // Some audio editors save a WAV without its smpl chunk. Recording that the sound repeats
+    // lets the repacker warn instead of quietly making a drum loop play once.
+    side.Comment("\"repeat: yes\": the sound repeats a part; a WAV saved without its loop goes back without the");
+    side.Comment("repeat, with a warning. \"no\" drops the repeat without one.");
+    side.Put(kRepeatKey, sound.repeat ? "yes" : "no");
     return side.bytes();
 }
 
-// The version, time constant and bytes after the end that a side file gives the sound.
-void ReadSideFile(const SideFile& side, VocSound& sound) {
+// The version, time constant and bytes after the end that a side file gives the sound; returns
+// whether the sound is to repeat.
+bool ReadSideFile(const SideFile& side, VocSound& sound) {
     for (const std::string& key : side.Keys()) {
-        if (key != kVersionKey && key != kTimeConstantKey && key != kAfterEndKey) {
-            side.Fail(key, "a sound's side file holds only \"version\", \"time constant\" and \"after end\"");
+        if (key != kVersionKey && key != kTimeConstantKey && key != kAfterEndKey && key != kRepeatKey) {
+            side.Fail(key, "a sound's side file holds only \"version\", \"time constant\", \"after end\" and \"repeat\"");
         }
     }
     sound.version = static_cast<std::uint16_t>(side.Number(kVersionKey, 0xFFFF));
     sound.timeConstant = static_cast<std::uint8_t>(side.Number(kTimeConstantKey, 255));
     sound.afterEnd = side.HexBytes(kAfterEndKey);
+    const std::string& repeat = side.Text(kRepeatKey);
+    if (repeat != "yes" && repeat != "no") side.Fail(kRepeatKey, "\"" + repeat + "\" is neither \"yes\" nor \"no\"");
+    return repeat == "yes";
 }
 
 // ---- the way back ----
@@ -135,8 +145,9 @@ public:
         std::optional<Bytes> side = files.ReadIfPresent(sideName);
         WavSound wav = DecodeWav(files.Read(listLine), path);
         VocSound sound;
+        bool repeats = false;
         if (side) {
-            ReadSideFile(SideFile(*side, files.PathOf(sideName)), sound);
+            repeats = ReadSideFile(SideFile(*side, files.PathOf(sideName)), sound);
         } else {
             sound.timeConstant = NearestVocTimeConstant(wav.rate);
         }
@@ -151,7 +162,13 @@ public:
             prepared.notes.push_back(std::string(listLine) + ": " + wav.form + " made " + std::to_string(rate) +
                                      " Hz mono 8-bit; " + ClippedText(made.clipped) + ".");
         }
-        if (!wav.loops.empty()) sound.repeat = RepeatOf(wav, rate, path, listLine, prepared.notes);
+        if (!wav.loops.empty()) {
+            sound.repeat = RepeatOf(wav, rate, path, listLine, prepared.notes);
+        } else if (repeats) {
+            prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds no loop, so " +
+                                     ReplaceExtension(listLine, ".VOC") + " loses its repeat; put the loop back, or set "
+                                     "\"repeat: no\" in " + sideName + ".");
+        }
         prepared.entry = EncodeVoc(sound);
         return prepared;
     }

@@ -19,8 +19,9 @@ using namespace sound_bytes;
 const WorkTree kTree("/game");
 const ConversionContext kContext(BuiltInPalette);
 
-// The side file of a sound of the given version, time constant and bytes after the end.
-std::string SideText(const std::string& version, int timeConstant, int rate, const std::string& afterEnd) {
+// The side file of a sound of the given version, time constant, bytes after the end and repeat.
+std::string SideText(const std::string& version, int timeConstant, int rate, const std::string& afterEnd,
+                     const std::string& repeat = "no") {
     return "; unpackbsa wrote this beside DOOR.WAV: what the WAV file cannot hold of the sound DOOR.VOC.\r\n"
            "; repackbsa reads it to make DOOR.VOC from DOOR.WAV again.\r\n"
            "; The time constant may be edited: the WAV goes back at its rate, 1000000 / (256 - time constant)\r\n"
@@ -29,7 +30,10 @@ std::string SideText(const std::string& version, int timeConstant, int rate, con
            "version: " + version + "\r\n"
            "; time constant " + std::to_string(timeConstant) + ": " + std::to_string(rate) + " Hz\r\n"
            "time constant: " + std::to_string(timeConstant) + "\r\n"
-           "after end: " + afterEnd + "\r\n";
+           "after end: " + afterEnd + "\r\n"
+           "; \"repeat: yes\": the sound repeats a part; a WAV saved without its loop goes back without the\r\n"
+           "; repeat, with a warning. \"no\" drops the repeat without one.\r\n"
+           "repeat: " + repeat + "\r\n";
 }
 
 TreeFile SideFileOf(const std::string& text) { return {"DOOR.VOC.TXT", Text(text)}; }
@@ -75,7 +79,7 @@ TEST(SoundConverter, ExportsTheWavAndItsSideFile) {
     EXPECT_EQ(files.listLine, "DOOR.WAV");
     ASSERT_EQ(files.files.size(), 2u);
     EXPECT_EQ(files.files[0].name, "DOOR.VOC.TXT");
-    EXPECT_EQ(std::string(files.files[0].bytes.begin(), files.files[0].bytes.end()), SideText("0x0114", 166, 11111, "AB 00"));
+    EXPECT_EQ(std::string(files.files[0].bytes.begin(), files.files[0].bytes.end()), SideText("0x0114", 166, 11111, "AB 00", "yes"));
     EXPECT_EQ(files.files[1].name, "DOOR.WAV");
     // The repeated part once, samples 2 to 4, its play count the stored count.
     EXPECT_EQ(files.files[1].bytes, WavFile(1, 11111, 8, {1, 2, 3, 4, 5, 6}, {{2, 4, 3}}));
@@ -205,6 +209,14 @@ TEST(SoundConverter, LoopsAndEmptyWavs) {
     EXPECT_EQ(two.notes, (std::vector<std::string>{
                              "WARNING: DOOR.WAV holds 2 loops; only the first becomes the sound's repeat.",
                              "WARNING: the loop of DOOR.WAV does not play forward; the game repeats it forward."}));
+    // A sound that repeated, saved by an editor that dropped the loop, goes back without its
+    // repeat, with a warning; "repeat: no" drops it quietly.
+    const Bytes noLoop = WavFile(1, 11111, 8, {1, 2, 3});
+    Made dropped = Repack({SideFileOf(SideText("0x010A", 166, 11111, "none", "yes")), {"DOOR.WAV", noLoop}});
+    EXPECT_EQ(dropped.entry, OneSound(166, {1, 2, 3}));
+    EXPECT_EQ(dropped.notes, std::vector<std::string>{"WARNING: DOOR.WAV holds no loop, so DOOR.VOC loses its repeat; put "
+                                                      "the loop back, or set \"repeat: no\" in DOOR.VOC.TXT."});
+    EXPECT_EQ(Repack({side, {"DOOR.WAV", noLoop}}).notes, std::vector<std::string>{});
     // A WAV of no samples is a silent sound: one sound block of none, as such a sound exports.
     EXPECT_EQ(Repack({side, {"DOOR.WAV", WavFile(1, 11111, 8, {})}}).entry, OneSound(166, {}));
     EXPECT_EQ(Repack({side, {"DOOR.WAV", WavFile(2, 44100, 16, {})}}).entry, OneSound(166, {}));
@@ -225,17 +237,20 @@ TEST(SoundConverter, FilesThatCannotBeUsedAreErrorsNamingThem) {
         {{{"DOOR.WAV", WavFile(1, 11111, 8, {1, 2}, {{0, 1, 70000}})}},
          "EInputError: The loop of the WAV file /game/GLOBAL/VOC/DOOR.WAV plays 70000 times, but a sound's repeat "
          "counts at most 65535"},
-        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 256\r\nafter end: none\r\n")},
+        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 256\r\nafter end: none\r\nrepeat: no\r\n")},
          "EInputError: " + sidePath + ", line 2 (time constant): \"256\" is not a whole number from 0 to 255"},
-        {{wav, SideFileOf("version: 0x10000\r\ntime constant: 1\r\nafter end: none\r\n")},
+        {{wav, SideFileOf("version: 0x10000\r\ntime constant: 1\r\nafter end: none\r\nrepeat: no\r\n")},
          "EInputError: " + sidePath + ", line 1 (version): \"0x10000\" is not a whole number from 0 to 65535"},
-        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 166\r\nafter end: 0G\r\n")},
+        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 166\r\nafter end: 0G\r\nrepeat: no\r\n")},
          "EInputError: " + sidePath + ", line 3 (after end): \"0G\" is not a byte of two hexadecimal digits"},
         {{wav, SideFileOf("version: 0x010A\r\ntime constant: 166\r\n")},
          "EInputError: " + sidePath + ": it has no line \"after end: ...\""},
         {{wav, SideFileOf("version: 0x010A\r\nrate: 22050\r\ntime constant: 166\r\nafter end: none\r\n")},
          "EInputError: " + sidePath +
-             ", line 2 (rate): a sound's side file holds only \"version\", \"time constant\" and \"after end\""},
+             ", line 2 (rate): a sound's side file holds only \"version\", \"time constant\", \"after end\" and "
+             "\"repeat\""},
+        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 166\r\nafter end: none\r\nrepeat: maybe\r\n")},
+         "EInputError: " + sidePath + ", line 4 (repeat): \"maybe\" is neither \"yes\" nor \"no\""},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Repack(c.files); }), c.error);
 }
