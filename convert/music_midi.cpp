@@ -10,16 +10,13 @@
 #include <tuple>
 
 #include "failure.h"
+#include "midi_messages.h"
 #include "variable_length.h"
 
 namespace {
 
 constexpr std::uint16_t kDivision = 60;
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kNoteOffVelocity = 0x40;
-constexpr std::uint8_t kMeta = 0xFF;
-constexpr std::uint8_t kTempo = 0x51;
 constexpr std::uint8_t kTrackName = 0x03;
 constexpr std::uint8_t kInstrumentName = 0x04;
 constexpr std::uint8_t kSequencerSpecific = 0x7F;

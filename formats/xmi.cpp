@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "midi_messages.h"
 #include "variable_length.h"
 
 namespace {
@@ -16,9 +17,6 @@ constexpr std::size_t kFormTypeSize = 4;
 constexpr std::size_t kTimbreSize = 2;
 constexpr std::size_t kBranchSize = 6;
 constexpr std::uint8_t kMaxDelayByte = 127;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kMeta = 0xFF;
-constexpr std::uint8_t kEndOfTrack = 0x2F;
 constexpr std::uint8_t kBankController = 114;
 constexpr std::uint8_t kDrumNoteOn = 0x99;
 constexpr std::uint8_t kDrumBank = 127;
@@ -211,7 +209,7 @@ private:
             std::size_t start = position++;
             XmiEvent event;
             event.tick = tick;
-            if (status == kMeta || status == 0xF0 || status == 0xF7) {
+            if (status == kMeta || status == kSysex || status == kSysexEscape) {
                 bool meta = status == kMeta;
                 if (meta) {
                     if (position == chunk.end) throw cutOff(start);

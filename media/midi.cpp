@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "failure.h"
+#include "midi_messages.h"
 #include "variable_length.h"
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::size_t kHeaderLength = 6;
 constexpr std::uint16_t kSmpteDivision = 0x8000;
-constexpr std::uint8_t kSysex = 0xF0;
-constexpr std::uint8_t kSysexEscape = 0xF7;
-constexpr std::uint8_t kMeta = 0xFF;
-constexpr std::uint8_t kEndOfTrack = 0x2F;
-constexpr std::uint8_t kTempo = 0x51;
 constexpr std::size_t kTempoLength = 3;
 constexpr std::uint64_t kMicrosecondsPerSecond = 1000000;
 

@@ -11,25 +11,15 @@
 #include "cif.h"
 #include "dfa.h"
 #include "failure.h"
+#include "failure_text.h"
 #include "png_file.h"
 #include "png_maker.h"
 #include "registry.h"
 #include "round_trip.h"
 #include "tree_files.h"
+#include "test_bytes.h"
 
 namespace {
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Words(std::initializer_list<std::uint16_t> words) {
-    Bytes bytes;
-    for (std::uint16_t word : words) bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
-    return bytes;
-}
 
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -98,15 +88,6 @@ void EditLine(ExportedFiles& files, const std::string& sideName, const std::stri
 PreparedEntry MakeBack(const std::string& type, const ExportedFiles& files,
                        const ConversionContext& context = ConversionContext(BuiltInPalette)) {
     return ConverterFor(type)->Prepare(ExportedFileSet(files, kTree, type), files.listLine, context);
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.kind() + ": " + failure.what();
-    }
-    return "no error";
 }
 
 Bytes SheetIndices(const PngPicture& sheet) {

@@ -20,16 +20,11 @@
 #include "sound_bytes.h"
 #include "tree_files.h"
 #include "type_names.h"
+#include "test_bytes.h"
 
 namespace {
 
 using namespace sound_bytes;
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 Bytes Header(std::uint16_t width, std::uint16_t height, std::uint16_t flags, std::uint16_t length) {
     return {0x34, 0x12, 0x78, 0x56, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
@@ -68,12 +63,6 @@ Bytes Compressed08(std::uint16_t width, std::uint16_t height, const Bytes& pixel
     Bytes stream = *EncodeType08(pixels);
     Bytes count = {static_cast<std::uint8_t>(pixels.size()), static_cast<std::uint8_t>(pixels.size() >> 8)};
     return Join({Header(width, height, 0x08, static_cast<std::uint16_t>(stream.size() + 2)), count, stream});
-}
-
-Bytes Words(std::initializer_list<std::uint16_t> words) {
-    Bytes bytes;
-    for (std::uint16_t word : words) bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
-    return bytes;
 }
 
 // A CFA of frames 3 x 2 with the colour table 0, 10, 20, 30: its codes of bits bits in rows of

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "converters.h"
 #include "failure.h"
+#include "failure_text.h"
 #include "registry.h"
 #include "sound_bytes.h"
 #include "tree_files.h"
@@ -31,15 +31,6 @@ Bytes RepackMidi(const Bytes& midi) { return Repack({{"SONG.MID", midi}}); }
 
 TreeFile SideFile(const std::string& lines) {
     return {"SONG.XMI.TXT", Text("sequences: 1\r\nsequence 1 chunks: " + lines)};
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.kind() + ": " + failure.what();
-    }
-    return "no error";
 }
 
 // One sequence of EVNT alone, and of a TIMB before it.

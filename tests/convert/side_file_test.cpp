@@ -7,19 +7,11 @@
 #include <string>
 
 #include "failure.h"
+#include "failure_text.h"
 
 namespace {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.kind() + ": " + failure.what();
-    }
-    return "no error";
-}
 
 }  // namespace
 

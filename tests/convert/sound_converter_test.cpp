@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <functional>
 
 #include "converters.h"
 #include "failure.h"
+#include "failure_text.h"
 #include "sound_bytes.h"
 #include "tree_files.h"
 #include "voc.h"
@@ -49,15 +49,6 @@ Made Repack(std::vector<TreeFile> files) {
     PreparedEntry prepared = VocConverter().Prepare(ExportedFileSet(exported, kTree, "VOC"), "DOOR.WAV", kContext);
     EXPECT_FALSE(prepared.finish);
     return {prepared.entry, prepared.notes};
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.kind() + ": " + failure.what();
-    }
-    return "no error";
 }
 
 Bytes Floats(std::initializer_list<float> samples) {

@@ -13,20 +13,9 @@
 #include "game_directory.h"
 #include "palette.h"
 #include "png_file.h"
+#include "test_bytes.h"
 
 namespace {
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Words(std::initializer_list<std::uint16_t> words) {
-    Bytes bytes;
-    for (std::uint16_t word : words) bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
-    return bytes;
-}
 
 // A headed CIF with a frame of each coding, each as our encoder writes it:
 //   2 x 2 raw at (1, 2), the flags' high byte set;

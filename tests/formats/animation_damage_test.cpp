@@ -11,6 +11,7 @@
 #include "cfa.h"
 #include "cif.h"
 #include "dfa.h"
+#include "test_bytes.h"
 
 // The largest allocation since it was last set to 0: this test program's every allocation
 // passes here. The replacement pairs malloc with free itself; the compiler, seeing new and
@@ -28,21 +29,9 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
-
 Bytes Repeated(const Bytes& part, std::size_t times) {
     Bytes bytes;
     for (std::size_t i = 0; i < times; ++i) bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
-Bytes Words(std::initializer_list<std::uint16_t> words) {
-    Bytes bytes;
-    for (std::uint16_t word : words) bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
     return bytes;
 }
 

@@ -6,20 +6,9 @@
 #include <string>
 
 #include "cfa.h"
+#include "test_bytes.h"
 
 namespace {
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
-
-Bytes Counting(std::size_t count, std::uint8_t from = 0) {
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(from + i);
-    return bytes;
-}
 
 // The 76-byte header with the words given and the start table's other entries 0.
 Bytes Header(std::uint16_t width, std::uint16_t height, std::uint16_t rowBytes, std::uint16_t x, std::uint16_t y,

@@ -6,20 +6,9 @@
 #include <string>
 
 #include "cif.h"
+#include "test_bytes.h"
 
 namespace {
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
-
-Bytes Counting(std::size_t count, std::uint8_t from = 0) {
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(from + i);
-    return bytes;
-}
 
 // A creature on a transparent ground: a filled ellipse of a few colours, and some noise.
 Bytes Sprite(std::uint16_t width, std::uint16_t height, std::uint32_t seed) {

@@ -6,14 +6,9 @@
 #include <string>
 
 #include "dfa.h"
+#include "test_bytes.h"
 
 namespace {
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
 
 DfaFile Model(std::uint16_t width, std::uint16_t height, std::vector<Bytes> frames) {
     DfaFile file;

@@ -6,20 +6,9 @@
 #include <string>
 
 #include "rle.h"
+#include "test_bytes.h"
 
 namespace {
-
-Bytes Counting(std::size_t count, std::uint8_t from = 0) {
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(from + i);
-    return bytes;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
-}
 
 struct DecodeCase {
     const char* what;
