@@ -59,15 +59,6 @@ TEST(DfaEncode, RunsMergeWhenTheGapIsShorterThanAPatchHeader) {
     EXPECT_EQ(*entry.value, expected);
 }
 
-Bytes Noise(std::size_t size, std::uint32_t seed) {
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        byte = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return bytes;
-}
-
 struct RefusalCase {
     const char* what;
     DfaFile file;

@@ -91,15 +91,6 @@ TEST_P(RleEncode, WritesTheExpectedPackets) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RleEncode, testing::ValuesIn(kEncodeCases));
 
-Bytes Noise(std::size_t size, std::uint32_t seed) {
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        byte = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return bytes;
-}
-
 // Runs of every length from 1 to 300, of bytes that alternate so that runs never join.
 Bytes Runs() {
     Bytes bytes;

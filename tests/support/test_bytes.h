@@ -26,3 +26,13 @@ inline std::vector<std::uint8_t> Words(std::initializer_list<std::uint16_t> word
     for (std::uint16_t word : words) bytes.insert(bytes.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
     return bytes;
 }
+
+// size bytes of a linear congruential generator's high bytes: the same noise for the same seed.
+inline std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
