@@ -29,6 +29,11 @@ enum TypeCode : int {
 inline constexpr std::array<std::string_view, 11> kTypeNames = {
     "MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD", "INF", "SET", "IMG"};
 
+// The same eleven in the order the unpacker makes their work-tree directories, before it reads
+// any entry; a directory that cannot be made is reported in this order.
+inline constexpr std::array<std::string_view, 11> kTreeDirectoryOrder = {
+    "SET", "IMG", "RMD", "DFA", "CFA", "CIF", "VOC", "XMI", "XFM", "INF", "MIF"};
+
 // The text from the name's last dot on, or empty when there is no such dot.
 std::string_view Extension(std::string_view name);
 

@@ -16,10 +16,6 @@
 
 namespace {
 
-// The type directories the unpacker makes before it reads any entry, in the order it makes them.
-constexpr std::string_view kTreeDirectories[] = {"SET", "IMG", "RMD", "DFA", "CFA", "CIF",
-                                                  "VOC", "XMI", "XFM", "INF", "MIF"};
-
 bool IsRawMode(std::string answer) {
     for (char& c : answer) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -54,7 +50,7 @@ bool ReadDirectory(ConsoleDialogue& dialogue, InputFile& archive, std::vector<en
 }
 
 void PrepareTree(const WorkTree& tree) {
-    for (std::string_view type : kTreeDirectories) CreateDirectories(tree.TypeDirectory(type));
+    for (std::string_view type : kTreeDirectoryOrder) CreateDirectories(tree.TypeDirectory(type));
     for (std::string_view type : kTypeNames) RemoveFileIfExists(tree.ListFile(type));
 }
 
