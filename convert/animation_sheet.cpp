@@ -157,8 +157,6 @@ Bytes SideFileText(const std::string& name, const std::string& sheet, std::strin
 
 }  // namespace
 
-std::string AnimationSideFileName(std::string_view archiveName) { return std::string(archiveName) + ".TXT"; }
-
 Frame FrameSizeItem(const SideFile& side, std::string_view key) {
     auto [width, height] = side.NumberPair(key, 'x', kMostSide);
     return {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), {}};
@@ -190,14 +188,15 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
                               unpacked.items);
     Bytes sheet = SheetIndices(unpacked.frames, layout);
     const auto height = static_cast<std::uint32_t>(layout.Height());
-    exported.files.push_back({AnimationSideFileName(name), side});
+    const std::string sideName = SideFileName(exported.listLine, typeName_);
+    exported.files.push_back({sideName, side});
     exported.files.push_back(
         {exported.listLine, EncodeIndexedPng(layout.cellWidth, height, sheet, PaletteColours(palette))});
     // The sheet's palette is the recorded one, so the way back takes its indices as they are:
     // the entry is made from them without the PNG decoded.
     exported.makeBack = [this, name = std::move(name), side = std::move(side), sheet = std::move(sheet),
-                         sheetName = exported.listLine] {
-        const SideFile items(side, AnimationSideFileName(name));
+                         sheetName = exported.listLine, sideName] {
+        const SideFile items(side, sideName);
         return Make(name, items, ReadPlan(items), sheet, sheetName).entry;
     };
     return exported;
@@ -210,7 +209,7 @@ bool AnimationConverter::Claims(std::string_view listLine) const {
 PreparedEntry AnimationConverter::Prepare(const TreeFiles& files, std::string_view listLine,
                                           const ConversionContext& context) const {
     const std::string name = ArchiveNameOf(MasterLine(typeName_, listLine));
-    const std::string sideName = AnimationSideFileName(name);
+    const std::string sideName = SideFileName(listLine, typeName_);
     const SideFile side(files.Read(sideName), files.PathOf(sideName));
     Plan plan = ReadPlan(side);
     const Palette& palette = RecordedPalette(side, context);

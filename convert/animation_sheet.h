@@ -9,10 +9,9 @@
 // 0EQUIP.CIF and 1EQUIP.CIF, the portraits' palette), index 0 transparent: paint programs keep
 // the indices of such a file, so a light level or a colour the palette repeats survives an edit.
 //
-// The side file is named after the entry with ".TXT" appended (RAT1.CFA.TXT): named after the
-// sheet, an entry FILES.CFA would write over the list Files.txt on Windows. It starts with
-// comments on what may be edited, then holds the format, the palette by name, the frame count
-// and the type's own items (the frame sizes among them), as "key: value" lines (side_file.h).
+// The side file is named as every converter's side file is (SideFileName): RAT1.CFA.TXT. It
+// starts with comments on what may be edited, then holds the format, the palette by name, the
+// frame count and the type's own items (the frame sizes among them), as "key: value" lines.
 //
 // On the way back the side file gives the cells, and the sheet must have their size. An indexed
 // sheet whose palette is the recorded one, or its first entries (as PNG optimisers leave it),
@@ -29,9 +28,6 @@
 #include "frame.h"
 #include "result.h"
 #include "side_file.h"
-
-// The name of the side file of the entry of this archive name.
-std::string AnimationSideFileName(std::string_view archiveName);
 
 // A frame of the size a side file's item gives as "width x height", without pixels.
 Frame FrameSizeItem(const SideFile& side, std::string_view key);

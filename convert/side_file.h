@@ -18,9 +18,10 @@
 
 #include "bytes.h"
 
-// The side file of a list line: the entry's archive name with ".TXT" appended ("DOOR.WAV" of
-// type "VOC" has "DOOR.VOC.TXT"). Never the list line's stem and ".TXT": on a file system that
-// ignores case, an entry named FILES.VOC would then write over the list, Files.txt.
+// The side file of a list line: the line with its type's extension, and ".TXT" appended
+// ("DOOR.WAV" of type "VOC" has "DOOR.VOC.TXT"; for the lines unpackbsa writes, the entry's
+// archive name and ".TXT"). Never the list line's stem and ".TXT": on a file system that ignores
+// case, an entry named FILES.VOC would then write over the list, Files.txt.
 std::string SideFileName(std::string_view listLine, std::string_view typeName);
 
 class SideFileWriter {
