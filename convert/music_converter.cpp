@@ -300,22 +300,17 @@ public:
 
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine, const ConversionContext&) const override {
         const std::string path = files.PathOf(listLine);
-        const std::string sideName = SideFileName(listLine, typeName_);
-        std::optional<Bytes> sideBytes = files.ReadIfPresent(sideName);
         XmiMusic music{SequencesOfMidi(ReadMidiFile(files.Read(listLine), path), path)};
+        const std::optional<SideFile> side = SideFileIfPresent(files, listLine, typeName_);
         std::vector<SequenceLayout> layouts(music.sequences.size());
-        std::optional<SideFile> side;
-        if (sideBytes) {
-            side.emplace(*sideBytes, files.PathOf(sideName));
-            layouts = ReadSideFile(*side, music.sequences.size(), path);
-        }
+        if (side) layouts = ReadSideFile(*side, music.sequences.size(), path);
         for (std::size_t s = 0; s < music.sequences.size(); ++s) {
             XmiSequence& sequence = music.sequences[s];
             const SequenceLayout& layout = layouts[s];
             sequence.timbres = TimbresOf(sequence, layout);
             if (sequence.timbres && sequence.timbres->size() > kMaxChunkItems) {
-                throw InputError("The side file " + files.PathOf(sideName) + " and " + path + " give sequence " +
-                                 std::to_string(s + 1) + " more than 65535 instruments");
+                throw InputError("The side file " + files.PathOf(SideFileName(listLine, typeName_)) + " and " + path +
+                                 " give sequence " + std::to_string(s + 1) + " more than 65535 instruments");
             }
             if (!layout.branchChunk) continue;
             sequence.branches.emplace();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "converter.h"
 #include "failure.h"
 #include "type_names.h"
 
@@ -48,6 +49,13 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t ma
 
 std::string SideFileName(std::string_view listLine, std::string_view typeName) {
     return ReplaceExtension(listLine, "." + std::string(typeName)) + ".TXT";
+}
+
+std::optional<SideFile> SideFileIfPresent(const TreeFiles& files, std::string_view listLine, std::string_view typeName) {
+    const std::string name = SideFileName(listLine, typeName);
+    std::optional<Bytes> bytes = files.ReadIfPresent(name);
+    if (!bytes) return std::nullopt;
+    return SideFile(*bytes, files.PathOf(name));
 }
 
 void SideFileWriter::Comment(std::string_view text) {

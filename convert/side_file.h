@@ -72,3 +72,8 @@ private:
     std::map<std::string, Item, std::less<>> items_;
     std::vector<std::string> order_;
 };
+
+class TreeFiles;
+
+// The side file of a list line (SideFileName), read, when the line's directory holds one.
+std::optional<SideFile> SideFileIfPresent(const TreeFiles& files, std::string_view listLine, std::string_view typeName);

@@ -141,13 +141,12 @@ public:
 
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine, const ConversionContext&) const override {
         const std::string path = files.PathOf(listLine);
-        const std::string sideName = SideFileName(listLine, kTypeName);
-        std::optional<Bytes> side = files.ReadIfPresent(sideName);
         WavSound wav = DecodeWav(files.Read(listLine), path);
+        const std::optional<SideFile> side = SideFileIfPresent(files, listLine, kTypeName);
         VocSound sound;
         bool repeats = false;
         if (side) {
-            repeats = ReadSideFile(SideFile(*side, files.PathOf(sideName)), sound);
+            repeats = ReadSideFile(*side, sound);
         } else {
             sound.timeConstant = NearestVocTimeConstant(wav.rate);
         }
@@ -167,7 +166,7 @@ public:
         } else if (repeats) {
             prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds no loop, so " +
                                      ReplaceExtension(listLine, ".VOC") + " loses its repeat; put the loop back, or set "
-                                     "\"repeat: no\" in " + sideName + ".");
+                                     "\"repeat: no\" in " + SideFileName(listLine, kTypeName) + ".");
         }
         prepared.entry = EncodeVoc(sound);
         return prepared;
