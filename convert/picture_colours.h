@@ -29,7 +29,6 @@ Bytes MapPicture(const PngPicture& picture, const Palette& palette);
 // 255 are taken.
 Palette BuildWorkingPalette(const PngPicture& picture);
 
-
 // The extension of the PNG picture an entry becomes.
 inline constexpr std::string_view kPngExtension = ".PNG";
 

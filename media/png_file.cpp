@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "bytes.h"
 #include "failure.h"
 #include "palette.h"
 
@@ -490,12 +491,8 @@ std::optional<std::uint64_t> PngDecodeCost(std::span<const std::uint8_t> head) {
         std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
         return std::nullopt;
     }
-    auto word = [&head](std::size_t at) {
-        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
-               head[at + 3];
-    };
-    const std::uint32_t width = word(16);
-    const std::uint32_t height = word(20);
+    const std::uint32_t width = ReadU32BigEndian(head.data() + 16);
+    const std::uint32_t height = ReadU32BigEndian(head.data() + 20);
     const int depth = head[24];
     const int colourType = head[25];
     const bool interlaced = head[28] != 0;
