@@ -97,14 +97,6 @@ Bytes SheetIndicesOf(const PngPicture& picture, const Palette& palette) {
     return indices;
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 // Portraits (FACES*.CIF) and equipment (0EQUIP.CIF, 1EQUIP.CIF) show in the portraits' palette.
 bool IsPortraitOrEquipment(std::string_view name) {
     const std::string upper = UpperCase(name);
@@ -203,7 +195,7 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
 }
 
 bool AnimationConverter::Claims(std::string_view listLine) const {
-    return UpperCase(Extension(listLine)) == kPngExtension;
+    return HasExtension(listLine, kPngExtension);
 }
 
 PreparedEntry AnimationConverter::Prepare(const TreeFiles& files, std::string_view listLine,

@@ -52,17 +52,6 @@ BranchPlace PlaceOf(const XmiSequence& sequence, const XmiBranch& branch) {
     return {branch.id, false, event.tick, event.message};
 }
 
-std::string HexText(std::span<const std::uint8_t> bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        if (!text.empty()) text += ' ';
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
-}
-
 std::string BranchText(const BranchPlace& place) {
     std::string text = "id " + std::to_string(place.id);
     if (place.end) return text + ", end";

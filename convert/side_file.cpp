@@ -73,15 +73,19 @@ void SideFileWriter::Put(std::string_view key, std::string_view value) {
 
 void SideFileWriter::PutHex(std::string_view key, std::uint64_t number, int digits) { Put(key, Hex(number, digits)); }
 
-void SideFileWriter::PutBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
+std::string HexText(std::span<const std::uint8_t> bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (std::uint8_t b : bytes) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%02X", b);
         if (!text.empty()) text += ' ';
-        text += digits;
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
     }
-    Put(key, text.empty() ? "none" : text);
+    return text;
+}
+
+void SideFileWriter::PutBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
+    Put(key, bytes.empty() ? "none" : HexText(bytes));
 }
 
 SideFile::SideFile(std::span<const std::uint8_t> bytes, std::string path) : path_(std::move(path)) {

@@ -24,6 +24,9 @@
 // case, an entry named FILES.VOC would then write over the list, Files.txt.
 std::string SideFileName(std::string_view listLine, std::string_view typeName);
 
+// Bytes as two upper-case hexadecimal digits each, separated by spaces ("B0 74 00").
+std::string HexText(std::span<const std::uint8_t> bytes);
+
 class SideFileWriter {
 public:
     void Comment(std::string_view text);
@@ -31,7 +34,7 @@ public:
     void Put(std::string_view key, std::uint64_t number) { Put(key, std::to_string(number)); }
     // "0x" and upper-case hexadecimal digits, at least digits of them.
     void PutHex(std::string_view key, std::uint64_t number, int digits);
-    // Bytes as two hexadecimal digits each, separated by spaces; "none" for no bytes.
+    // Bytes as HexText writes them; "none" for no bytes.
     void PutBytes(std::string_view key, std::span<const std::uint8_t> bytes);
     const Bytes& bytes() const { return bytes_; }
 

@@ -6,6 +6,7 @@
 #include "compression04.h"
 #include "compression08.h"
 #include "rle.h"
+#include "type_names.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ constexpr std::uint64_t kType04MostPerByte = 9;
 constexpr std::uint64_t kType08MostPerByte = 480;
 constexpr std::size_t kType08CountSize = 2;
 constexpr std::size_t kMostRecordData = 0xFFFF;
-
-bool SameNameInAnyCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
 
 std::string SizeText(const Frame& frame) { return ::SizeText(frame.width, frame.height); }
 
@@ -225,7 +217,7 @@ Result<Bytes> EncodeHeaded(std::string_view name, const CifFile& file) {
 
 std::optional<FrameSize> HeaderlessCifFrameSize(std::string_view name) {
     for (const HeaderlessCif& cif : kHeaderlessCifs) {
-        if (SameNameInAnyCase(cif.name, name)) return cif.size;
+        if (SameInAnyCase(cif.name, name)) return cif.size;
     }
     return std::nullopt;
 }

@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+std::string UpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
 std::string_view Extension(std::string_view name) {
     std::size_t dot = name.find_last_of(".\\:");
     if (dot == std::string_view::npos || name[dot] != '.') return {};
@@ -9,10 +21,7 @@ std::string_view Extension(std::string_view name) {
 }
 
 bool HasExtension(std::string_view name, std::string_view extension) {
-    std::string_view own = Extension(name);
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return own.size() == extension.size() &&
-           std::equal(own.begin(), own.end(), extension.begin(), [&](char a, char b) { return upper(a) == upper(b); });
+    return SameInAnyCase(Extension(name), extension);
 }
 
 std::string ReplaceExtension(std::string_view name, std::string_view newExtension) {
@@ -23,11 +32,7 @@ std::string ReplaceExtension(std::string_view name, std::string_view newExtensio
 
 std::string TypeNameOf(std::string_view name) {
     std::string_view extension = Extension(name);
-    std::string type(extension.empty() ? std::string_view() : extension.substr(1, 3));
-    for (char& c : type) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return type;
+    return UpperCase(extension.empty() ? std::string_view() : extension.substr(1, 3));
 }
 
 TypeCode TypeCodeOf(std::string_view typeName) {

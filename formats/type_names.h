@@ -34,6 +34,12 @@ inline constexpr std::array<std::string_view, 11> kTypeNames = {
 inline constexpr std::array<std::string_view, 11> kTreeDirectoryOrder = {
     "SET", "IMG", "RMD", "DFA", "CFA", "CIF", "VOC", "XMI", "XFM", "INF", "MIF"};
 
+// The text with a-z upper-cased, as names are compared.
+std::string UpperCase(std::string_view text);
+
+// Whether two names are the same but for the case of a-z.
+bool SameInAnyCase(std::string_view a, std::string_view b);
+
 // The text from the name's last dot on, or empty when there is no such dot.
 std::string_view Extension(std::string_view name);
 

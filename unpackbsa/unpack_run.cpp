@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive.h"
@@ -16,12 +17,7 @@
 
 namespace {
 
-bool IsRawMode(std::string answer) {
-    for (char& c : answer) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return answer == "RAW";
-}
+bool IsRawMode(std::string_view answer) { return UpperCase(answer) == "RAW"; }
 
 std::string Quoted(std::string_view text) {
     std::string quoted(1, '"');
