@@ -149,18 +149,6 @@ void ReadTimbres(const SideFile& side, const std::string& key, SequenceLayout& l
     }
 }
 
-// Bytes given as two hexadecimal digits each, separated by spaces, or nothing.
-std::optional<Bytes> HexWords(std::string_view text) {
-    Bytes bytes;
-    for (std::string_view word : Words(text, ' ')) {
-        std::uint8_t value = 0;
-        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
-        if (word.size() != 2 || error != std::errc() || end != word.data() + word.size()) return std::nullopt;
-        bytes.push_back(value);
-    }
-    return bytes;
-}
-
 BranchPlace ReadBranch(const SideFile& side, const std::string& key) {
     std::vector<std::string_view> parts = Words(side.Text(key), ',');
     // The text after a leading word and a space.
@@ -180,7 +168,7 @@ BranchPlace ReadBranch(const SideFile& side, const std::string& key) {
     } else if (id && parts.size() == 3) {
         std::optional<std::uint64_t> tick = number(after(parts[1], "tick"), kMaxSongTicks);
         std::optional<std::string_view> event = after(parts[2], "event");
-        std::optional<Bytes> message = event ? HexWords(*event) : std::nullopt;
+        std::optional<Bytes> message = event ? ParseHexText(*event) : std::nullopt;
         if (tick && message && !message->empty()) {
             place.tick = *tick;
             place.message = std::move(*message);

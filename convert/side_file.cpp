@@ -1,5 +1,6 @@
 #include "side_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "converter.h"
@@ -45,6 +46,26 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t ma
     return value;
 }
 
+// The words of a text separated by any number of spaces.
+std::vector<std::string_view> SpaceSeparated(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
+         at = text.find_first_not_of(' ', at)) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A byte as HexText writes it: two hexadecimal digits.
+std::optional<std::uint8_t> ParseHexByte(std::string_view word) {
+    if (word.size() != 2) return std::nullopt;
+    std::optional<std::uint64_t> value = ParseNumber("0x" + std::string(word), 255);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint8_t>(*value);
+}
+
 }  // namespace
 
 std::string SideFileName(std::string_view listLine, std::string_view typeName) {
@@ -82,6 +103,16 @@ std::string HexText(std::span<const std::uint8_t> bytes) {
         text += kDigits[b & 15];
     }
     return text;
+}
+
+std::optional<Bytes> ParseHexText(std::string_view text) {
+    Bytes bytes;
+    for (std::string_view word : SpaceSeparated(text)) {
+        std::optional<std::uint8_t> byte = ParseHexByte(word);
+        if (!byte) return std::nullopt;
+        bytes.push_back(*byte);
+    }
+    return bytes;
 }
 
 void SideFileWriter::PutBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
@@ -128,16 +159,10 @@ Bytes SideFile::HexBytes(std::string_view key) const {
     const std::string& text = Text(key);
     Bytes bytes;
     if (text == "none") return bytes;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view word = std::string_view(text).substr(at, end - at);
-        std::optional<std::uint64_t> value = word.size() == 2 ? ParseNumber("0x" + std::string(word), 255) : std::nullopt;
-        if (!value) Fail(key, "\"" + std::string(word) + "\" is not a byte of two hexadecimal digits");
-        bytes.push_back(static_cast<std::uint8_t>(*value));
-        at = text.find_first_not_of(' ', end);
-        if (at == std::string::npos) break;
+    for (std::string_view word : SpaceSeparated(text)) {
+        std::optional<std::uint8_t> byte = ParseHexByte(word);
+        if (!byte) Fail(key, "\"" + std::string(word) + "\" is not a byte of two hexadecimal digits");
+        bytes.push_back(*byte);
     }
     return bytes;
 }

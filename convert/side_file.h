@@ -26,6 +26,9 @@ std::string SideFileName(std::string_view listLine, std::string_view typeName);
 
 // Bytes as two upper-case hexadecimal digits each, separated by spaces ("B0 74 00").
 std::string HexText(std::span<const std::uint8_t> bytes);
+// The bytes of a text HexText wrote (any number of spaces between them), or nothing when a
+// word is not two hexadecimal digits.
+std::optional<Bytes> ParseHexText(std::string_view text);
 
 class SideFileWriter {
 public:
