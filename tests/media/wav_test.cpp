@@ -9,38 +9,24 @@
 #include <string>
 
 #include "failure.h"
+#include "sound_bytes.h"
 
 namespace {
 
 // WAV files spelled out here, chunk by chunk, so that the reader is tested on files its own
 // writer did not make.
-Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
+using namespace sound_bytes;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Bytes U16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
 Bytes U24(std::uint32_t v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16)};
 }
-Bytes U32(std::uint32_t v) { return Cat({U16(static_cast<std::uint16_t>(v)), U16(static_cast<std::uint16_t>(v >> 16))}); }
-Bytes U64(std::uint64_t v) { return Cat({U32(static_cast<std::uint32_t>(v)), U32(static_cast<std::uint32_t>(v >> 32))}); }
-Bytes F32(float f) { return U32(std::bit_cast<std::uint32_t>(f)); }
+Bytes U64(std::uint64_t v) { return Cat({Le32(static_cast<std::uint32_t>(v)), Le32(static_cast<std::uint32_t>(v >> 32))}); }
+Bytes F32(float f) { return Le32(std::bit_cast<std::uint32_t>(f)); }
 Bytes F64(double d) { return U64(std::bit_cast<std::uint64_t>(d)); }
-
-// A chunk: id, size, data, and a pad byte after odd data.
-Bytes Chunk(const std::string& id, const Bytes& data) {
-    Bytes chunk = Cat({Text(id), U32(static_cast<std::uint32_t>(data.size())), data});
-    if (data.size() % 2 == 1) chunk.push_back(0);
-    return chunk;
-}
 
 Bytes Riff(std::initializer_list<Bytes> chunks) {
     Bytes body = Cat({Text("WAVE"), Cat(chunks)});
-    return Cat({Text("RIFF"), U32(static_cast<std::uint32_t>(body.size())), body});
+    return Cat({Text("RIFF"), Le32(static_cast<std::uint32_t>(body.size())), body});
 }
 
 constexpr std::uint16_t kPcm = 1;
@@ -49,7 +35,7 @@ constexpr std::uint16_t kFloat = 3;
 // The 16-byte fmt chunk of a plain WAV.
 Bytes Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
     std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
-    return Chunk("fmt ", Cat({U16(tag), U16(channels), U32(rate), U32(rate * block), U16(block), U16(bits)}));
+    return RiffChunk("fmt ", Cat({Le16(tag), Le16(channels), Le32(rate), Le32(rate * block), Le16(block), Le16(bits)}));
 }
 
 // The 40-byte fmt chunk of WAVE_FORMAT_EXTENSIBLE: the plain fields with tag 0xFFFE, then the
@@ -57,23 +43,9 @@ Bytes Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::ui
 Bytes FmtExtensible(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                     std::uint32_t speakers) {
     std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
-    Bytes guid = Cat({U16(tag), Bytes{0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71}});
-    return Chunk("fmt ", Cat({U16(0xFFFE), U16(channels), U32(rate), U32(rate * block), U16(block), U16(bits),
-                              U16(22), U16(bits), U32(speakers), guid}));
-}
-
-// A smpl chunk with forward loops given as first and last sample (as the chunk stores them).
-struct StoredLoop {
-    std::uint32_t first, last, playCount, type = 0;
-};
-Bytes Smpl(std::initializer_list<StoredLoop> loops) {
-    Bytes data = Cat({U32(0), U32(0), U32(90000), U32(60), U32(0), U32(0), U32(0),
-                      U32(static_cast<std::uint32_t>(loops.size())), U32(0)});
-    std::uint32_t id = 0;
-    for (const StoredLoop& loop : loops) {
-        data = Cat({data, U32(id++), U32(loop.type), U32(loop.first), U32(loop.last), U32(0), U32(loop.playCount)});
-    }
-    return Chunk("smpl", data);
+    Bytes guid = Cat({Le16(tag), Bytes{0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71}});
+    return RiffChunk("fmt ", Cat({Le16(0xFFFE), Le16(channels), Le32(rate), Le32(rate * block), Le16(block), Le16(bits),
+                              Le16(22), Le16(bits), Le32(speakers), guid}));
 }
 
 std::string ReadMessage(const Bytes& file) {
@@ -205,38 +177,38 @@ TEST(Wav, ReadsEveryFormAnEditorSaves) {
     } cases[] = {
         {"stereo 16-bit at 44.1 kHz, channels averaged",
          Riff({Fmt(kPcm, 2, 44100, 16),
-               Chunk("data", Cat({U16(0x4000), U16(0xC000), U16(0x4000), U16(0), U16(0x8000), U16(0x8000)}))}),
+               RiffChunk("data", Cat({Le16(0x4000), Le16(0xC000), Le16(0x4000), Le16(0), Le16(0x8000), Le16(0x8000)}))}),
          {44100, 2, "44100 Hz stereo 16-bit", {0.0f, 0.25f, -1.0f}, {}, std::nullopt}},
         {"mono 32-bit float, beyond full scale kept",
-         Riff({Fmt(kFloat, 1, 22050, 32), Chunk("data", Cat({F32(0.5f), F32(-0.125f), F32(1.5f)}))}),
+         Riff({Fmt(kFloat, 1, 22050, 32), RiffChunk("data", Cat({F32(0.5f), F32(-0.125f), F32(1.5f)}))}),
          {22050, 1, "22050 Hz mono 32-bit float", {0.5f, -0.125f, 1.5f}, {}, std::nullopt}},
         {"mono 64-bit float",
-         Riff({Fmt(kFloat, 1, 48000, 64), Chunk("data", Cat({F64(-0.75), F64(0.25)}))}),
+         Riff({Fmt(kFloat, 1, 48000, 64), RiffChunk("data", Cat({F64(-0.75), F64(0.25)}))}),
          {48000, 1, "48000 Hz mono 64-bit float", {-0.75f, 0.25f}, {}, std::nullopt}},
         {"6-channel 24-bit, WAVE_FORMAT_EXTENSIBLE",
          Riff({FmtExtensible(kPcm, 6, 8000, 24, 0x3F),
-               Chunk("data", Cat({U24(0x400000), U24(0x400000), U24(0x400000), U24(0x400000), U24(0x400000),
+               RiffChunk("data", Cat({U24(0x400000), U24(0x400000), U24(0x400000), U24(0x400000), U24(0x400000),
                                   U24(0x400000), U24(0x600000), U24(0), U24(0), U24(0), U24(0), U24(0)}))}),
          {8000, 6, "8000 Hz 6-channel 24-bit", {0.5f, 0.125f}, {}, std::nullopt}},
         {"mono 32-bit integer",
-         Riff({Fmt(kPcm, 1, 96000, 32), Chunk("data", Cat({U32(0x40000000), U32(0xE0000000)}))}),
+         Riff({Fmt(kPcm, 1, 96000, 32), RiffChunk("data", Cat({Le32(0x40000000), Le32(0xE0000000)}))}),
          {96000, 1, "96000 Hz mono 32-bit", {0.5f, -0.25f}, {}, std::nullopt}},
         {"A-law, named as libsndfile names it: 0xD5 is +8 of 32768",
-         Riff({Fmt(6, 1, 8000, 8), Chunk("data", Bytes{0xD5, 0x55})}),
+         Riff({Fmt(6, 1, 8000, 8), RiffChunk("data", Bytes{0xD5, 0x55})}),
          {8000, 1, "8000 Hz mono A-Law", {1.0f / 4096, -1.0f / 4096}, {}, std::nullopt}},
         {"stereo 8-bit: floats, no bytes",
-         Riff({Fmt(kPcm, 2, 11025, 8), Chunk("data", Bytes{0x80, 0xC0, 0x00, 0x00})}),
+         Riff({Fmt(kPcm, 2, 11025, 8), RiffChunk("data", Bytes{0x80, 0xC0, 0x00, 0x00})}),
          {11025, 2, "11025 Hz stereo 8-bit", {0.25f, -1.0f}, {}, std::nullopt}},
         {"mono 8-bit with a smpl loop and an odd data chunk",
-         Riff({Fmt(kPcm, 1, 11111, 8), Smpl({{1, 2, 7}}), Chunk("data", Bytes{0x80, 0x00, 0xFF})}),
+         Riff({Fmt(kPcm, 1, 11111, 8), Smpl(11111, {{1, 2, 7}}), RiffChunk("data", Bytes{0x80, 0x00, 0xFF})}),
          {11111, 1, "11111 Hz mono 8-bit", {0.0f, -1.0f, 127.0f / 128}, {{1, 3, 7}}, Bytes{0x80, 0x00, 0xFF}}},
         {"mono 8-bit, WAVE_FORMAT_EXTENSIBLE, two loops of their own modes",
-         Riff({FmtExtensible(kPcm, 1, 10989, 8, 0x4), Smpl({{0, 0, 0, 1}, {1, 3, 2, 2}}),
-               Chunk("data", Bytes{0x81, 0x7F, 0x40, 0xC0})}),
+         Riff({FmtExtensible(kPcm, 1, 10989, 8, 0x4), Smpl(10989, {{0, 0, 0, 1}, {1, 3, 2, 2}}),
+               RiffChunk("data", Bytes{0x81, 0x7F, 0x40, 0xC0})}),
          {10989, 1, "10989 Hz mono 8-bit", {1.0f / 128, -1.0f / 128, -0.5f, 0.5f},
           {{0, 1, 0, WavLoopMode::kAlternating}, {1, 4, 2, WavLoopMode::kBackward}}, Bytes{0x81, 0x7F, 0x40, 0xC0}}},
         {"no samples at all: an empty sound",
-         Riff({Fmt(kPcm, 1, 11111, 8), Chunk("data", {})}),
+         Riff({Fmt(kPcm, 1, 11111, 8), RiffChunk("data", {})}),
          {11111, 1, "11111 Hz mono 8-bit", {}, {}, Bytes{}}},
     };
     for (const Case& c : cases) {
@@ -262,10 +234,10 @@ TEST(Wav, BrokenOrOtherFilesAreErrorsNamingTheFile) {
         {"no data chunk", Riff({Fmt(kPcm, 1, 11111, 8)}), "Error in WAV file. No 'data' chunk marker."},
         {"AIFF", aiff, "it is AIFF (Apple/SGI) audio, not WAV"},
         {"loop past the end",
-         Riff({Fmt(kPcm, 1, 11111, 8), Smpl({{1, 3, 0}}), Chunk("data", Bytes{1, 2, 3})}),
+         Riff({Fmt(kPcm, 1, 11111, 8), Smpl(11111, {{1, 3, 0}}), RiffChunk("data", Bytes{1, 2, 3})}),
          "the loop from sample 1 to 3 of its smpl chunk does not fit its 3 samples"},
         {"loop ending before it starts",
-         Riff({Fmt(kPcm, 1, 11111, 8), Smpl({{2, 0, 0}}), Chunk("data", Bytes{1, 2, 3})}),
+         Riff({Fmt(kPcm, 1, 11111, 8), Smpl(11111, {{2, 0, 0}}), RiffChunk("data", Bytes{1, 2, 3})}),
          "the loop from sample 2 to 0 of its smpl chunk does not fit its 3 samples"},
     };
     for (const Case& c : cases) {
@@ -280,7 +252,7 @@ TEST(Wav, EveryByteReadAsFloatRoundsBackToItself) {
     // Stereo, so that the floats come from libsndfile's reading rather than the kept bytes.
     Bytes stereo;
     for (std::uint8_t b : every) stereo.insert(stereo.end(), {b, b});
-    WavSound sound = DecodeWav(Riff({Fmt(kPcm, 2, 11111, 8), Chunk("data", stereo)}), "ALL.WAV");
+    WavSound sound = DecodeWav(Riff({Fmt(kPcm, 2, 11111, 8), RiffChunk("data", stereo)}), "ALL.WAV");
     Unsigned8Samples back = ToUnsigned8(sound.mono);
     EXPECT_EQ(back.samples, every);
     EXPECT_EQ(back.clipped, 0u);
