@@ -123,8 +123,8 @@ std::string OfEntry(std::string_view name, const std::string& reason) {
     return std::string(name) + (aboutPart ? "'s " : " ") + reason;
 }
 
-std::string Stored(std::string_view name, const std::string& reason) {
-    return "WARNING: the animation " + OfEntry(name, reason) + "; it is extracted as stored.";
+CarriedAsStored Stored(std::string_view name, const std::string& reason) {
+    return StoredBecause("the animation " + OfEntry(name, reason));
 }
 
 // The side file's opening comments and common items, then the type's own.
@@ -164,10 +164,10 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
     // An entry cut short by the end of the archive is carried as far as it goes.
     if (entry.IsCut()) return CarriedAsStored{};
     Result<Unpacked> read = Unpack(entry.name, entry.bytes);
-    if (!read) return CarriedAsStored{Stored(entry.name, read.problem)};
+    if (!read) return Stored(entry.name, read.problem);
     const Unpacked& unpacked = *read.value;
     const SheetLayout layout = LayoutOf(unpacked.frames);
-    if (std::optional<std::string> reason = CannotShow(layout)) return CarriedAsStored{Stored(entry.name, *reason)};
+    if (std::optional<std::string> reason = CannotShow(layout)) return Stored(entry.name, *reason);
 
     const bool portrait = IsPortraitOrEquipment(entry.name);
     const Palette& palette = portrait ? context.portraitPalette : context.palette;

@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+CarriedAsStored StoredBecause(const std::string& what) {
+    return {"WARNING: " + what + "; it is extracted as stored."};
+}
+
 PreparedEntry Converter::Prepare(const TreeFiles&, std::string_view, const ConversionContext&) const {
     throw std::logic_error("Prepare called for a line its converter does not claim");
 }

@@ -84,6 +84,10 @@ struct CarriedAsStored {
     std::string warning;
 };
 
+// A fallback's warning, in the one form every converter gives it: "WARNING: <what>; it is
+// extracted as stored."
+CarriedAsStored StoredBecause(const std::string& what);
+
 using Export = std::variant<ExportedFiles, CarriedAsStored>;
 
 // The files beside a list line that its converter reads: on disk for the repacker, in memory

@@ -24,8 +24,6 @@ constexpr std::uint32_t kSquare64Size = 64 * 64;
 // A picture's header stores width and height in 16 bits.
 constexpr std::uint32_t kMaxHeaderSide = 65535;
 
-std::string Stored(const std::string& what) { return "WARNING: " + what + "; it is extracted as stored."; }
-
 // The entry's bytes followed by those after it, as the layouts read them.
 Bytes Readable(const EntryBytes& entry) {
     Bytes all = entry.bytes;
@@ -107,15 +105,15 @@ public:
         // fixed-size pictures, which never depended on their entry's size, are still shown whole.
         if (found.layout != ImgLayout::kFixed && entry.IsCut()) return CarriedAsStored{};
         if (found.layout == ImgLayout::kNotPicture) {
-            return CarriedAsStored{Stored("the IMG entry " + entry.name + " of " + std::to_string(entry.size) +
-                                          " bytes has none of the picture layouts")};
+            return StoredBecause("the IMG entry " + entry.name + " of " + std::to_string(entry.size) +
+                                 " bytes has none of the picture layouts");
         }
         if (found.layout == ImgLayout::kCompressedMisfit) {
-            return CarriedAsStored{Stored("the compressed picture " + entry.name + " does not fit the sizes its header gives")};
+            return StoredBecause("the compressed picture " + entry.name + " does not fit the sizes its header gives");
         }
         const bool compressed = found.layout == ImgLayout::kCompressed || found.layout == ImgLayout::kCompressedOwnPalette;
         if (std::optional<std::string> reason = PngCannotHold(found.size)) {
-            return CarriedAsStored{Stored((compressed ? "the compressed picture " : "the picture ") + entry.name + " " + *reason)};
+            return StoredBecause((compressed ? "the compressed picture " : "the picture ") + entry.name + " " + *reason);
         }
 
         const std::uint64_t pixelCount = std::uint64_t{found.size.width} * found.size.height;
@@ -133,7 +131,7 @@ public:
                 Result<Bytes> decompressed =
                     DecompressPixels(found.header, Slice(all, ImageHeader::kSize, found.header.length));
                 if (!decompressed) {
-                    return CarriedAsStored{Stored("the compressed picture " + entry.name + " " + decompressed.problem)};
+                    return StoredBecause("the compressed picture " + entry.name + " " + decompressed.problem);
                 }
                 indices = std::move(*decompressed.value);
             }

@@ -300,8 +300,7 @@ public:
 
 private:
     Export StoredWithWarning(const std::string& name, const std::string& why) const {
-        return CarriedAsStored{"WARNING: the music " + name + " cannot become a MIDI file (" + why +
-                               "); it is extracted as stored."};
+        return StoredBecause("the music " + name + " cannot become a MIDI file (" + why + ")");
     }
 
     std::string typeName_;

@@ -47,9 +47,7 @@ ProvedExport ExportAndProve(const Converter& converter, const EntryBytes& entry,
                                               exported->listLine, context);
         exported->makeBack = nullptr;
     } catch (const Failure& failure) {
-        return {CarriedAsStored{"WARNING: " + entry.name + " cannot be made again from its files (" +
-                                failure.what() + "); it is extracted as stored."},
-                false};
+        return {StoredBecause(entry.name + " cannot be made again from its files (" + failure.what() + ")"), false};
     }
     if (made == entry.bytes) return {std::move(result), false};
     exported->files.insert(exported->files.begin(),

@@ -24,12 +24,11 @@ public:
         if (entry.IsCut()) return CarriedAsStored{};
         PictureSize size{kSetWidth, SetHeight(entry.size)};
         if (size.height == 0) {
-            return CarriedAsStored{"WARNING: the tile strip " + entry.name + " of " + std::to_string(entry.size) +
-                                   " bytes is shorter than one row of 64 pixels; it is extracted as stored."};
+            return StoredBecause("the tile strip " + entry.name + " of " + std::to_string(entry.size) +
+                                 " bytes is shorter than one row of 64 pixels");
         }
         if (std::optional<std::string> reason = PngCannotHold(size)) {
-            return CarriedAsStored{"WARNING: the tile strip " + entry.name + " " + *reason +
-                                   "; it is extracted as stored."};
+            return StoredBecause("the tile strip " + entry.name + " " + *reason);
         }
         Bytes pixels(entry.bytes.begin(), entry.bytes.begin() + std::min<std::size_t>(entry.bytes.size(), PixelCount(entry.size)));
         pixels.insert(pixels.end(), entry.after.begin(), entry.after.end());

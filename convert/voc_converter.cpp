@@ -29,7 +29,7 @@ constexpr std::string_view kWavExtension = ".WAV";
 constexpr std::uint32_t kMaxRepeatCount = 0xFFFF;
 
 Export StoredWithWarning(const std::string& name, const std::string& why) {
-    return CarriedAsStored{"WARNING: the sound " + name + " " + why + "; it is extracted as stored."};
+    return StoredBecause("the sound " + name + " " + why);
 }
 
 // ---- the side file ----
