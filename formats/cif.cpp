@@ -26,7 +26,6 @@ constexpr HeaderlessCif kHeaderlessCifs[] = {
 // in the stream, takes at least one bit and gives at most 60 bytes, so at most 480 per byte.
 constexpr std::uint64_t kType04MostPerByte = 9;
 constexpr std::uint64_t kType08MostPerByte = 480;
-constexpr std::size_t kType08CountSize = 2;
 constexpr std::size_t kMostRecordData = 0xFFFF;
 
 std::string SizeText(const Frame& frame) { return ::SizeText(frame.width, frame.height); }

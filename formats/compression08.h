@@ -18,6 +18,10 @@
 // at most this many symbols (a picture of the game, at most 320 x 200 pixels, never comes near).
 inline constexpr std::size_t kType08MaxSymbols = 65223;
 
+// The entries that hold a type-08 stream (pictures, CIF frames) put a 16-bit count of its
+// decoded bytes before it; their lengths count it with the stream.
+inline constexpr std::size_t kType08CountSize = 2;
+
 // Exactly size bytes decoded from stream (without the 2-byte count an IMG entry puts before
 // it), or nothing when a copy would run past them, when the stream ends before the start of a
 // symbol still needed, or when it holds more than kType08MaxSymbols. A symbol begun in the

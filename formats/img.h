@@ -40,9 +40,6 @@ constexpr bool IsCompressed(std::uint16_t flags) {
     std::uint16_t compression = flags & kCompressionMask;
     return compression == kCompressionType04 || compression == kCompressionType08;
 }
-// A type-08 entry puts a 16-bit count of its pixels before its stream; the header's length
-// counts it with the stream.
-inline constexpr std::size_t kType08CountSize = 2;
 // An own palette: 256 entries of red, green, blue, each a 6-bit value, as the entry stores it.
 inline constexpr std::size_t kPalFileSize = 768;
 
