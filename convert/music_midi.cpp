@@ -21,7 +21,7 @@ constexpr std::uint8_t kTrackName = 0x03;
 constexpr std::uint8_t kInstrumentName = 0x04;
 constexpr std::uint8_t kSequencerSpecific = 0x7F;
 
-std::uint8_t Kind(const Bytes& message) { return message[0] & 0xF0; }
+std::uint8_t Kind(const Bytes& message) { return MessageKind(message[0]); }
 
 bool IsMeta(const Bytes& message, std::uint8_t type) {
     return message.size() >= 2 && message[0] == kMeta && message[1] == type;

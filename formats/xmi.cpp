@@ -22,13 +22,7 @@ constexpr std::uint8_t kDrumNoteOn = 0x99;
 constexpr std::uint8_t kDrumBank = 127;
 constexpr std::uint64_t kMaxChunkLength = std::numeric_limits<std::uint32_t>::max();
 
-bool IsNoteOn(std::uint8_t status) { return (status & 0xF0) == kNoteOn; }
-
-// The data bytes after the status byte of a channel message (0x80 to 0xEF).
-std::size_t ChannelDataSize(std::uint8_t status) {
-    std::uint8_t kind = status & 0xF0;
-    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
+bool IsNoteOn(std::uint8_t status) { return MessageKind(status) == kNoteOn; }
 
 // ---- Reading --------------------------------------------------------------------------------
 
@@ -355,11 +349,11 @@ std::optional<std::vector<XmiTimbre>> TimbreChunkFor(std::span<const XmiEvent> e
     for (const XmiEvent& event : events) {
         const Bytes& message = event.message;
         if (message.size() < 2) continue;
-        std::uint8_t kind = message[0] & 0xF0;
+        std::uint8_t kind = MessageKind(message[0]);
         std::uint8_t channel = message[0] & 0x0F;
-        if (kind == 0xB0 && message.size() >= 3 && message[1] == kBankController) {
+        if (kind == kControlChange && message.size() >= 3 && message[1] == kBankController) {
             bank[channel] = message[2];
-        } else if (kind == 0xC0) {
+        } else if (kind == kProgramChange) {
             add(message[1], bank[channel]);
         } else if (message[0] == kDrumNoteOn) {
             add(message[1], kDrumBank);

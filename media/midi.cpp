@@ -19,11 +19,6 @@ constexpr std::uint64_t kMicrosecondsPerSecond = 1000000;
 
 bool IsChannelStatus(std::uint8_t status) { return status >= 0x80 && status < 0xF0; }
 
-std::size_t ChannelDataSize(std::uint8_t status) {
-    std::uint8_t kind = status & 0xF0;
-    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
-
 std::string At(std::size_t offset) { return " at offset " + std::to_string(offset); }
 
 bool HasId(std::span<const std::uint8_t> bytes, std::size_t position, std::string_view id) {
