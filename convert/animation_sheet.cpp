@@ -106,13 +106,8 @@ bool IsPortraitOrEquipment(std::string_view name) {
 // The run's palette a side file names; a palette the run does not have is an error saying so.
 const Palette& RecordedPalette(const SideFile& side, const ConversionContext& context) {
     const std::string& name = side.Text("palette");
-    if (name == context.paletteName) return context.palette;
-    if (name == context.portraitPaletteName) return context.portraitPalette;
-    if (name == kBuiltInPaletteName) return BuiltInPalette;
-    if (name == "PAL.COL" || name == "CHARSHT.COL") {
-        side.Fail("palette", "the sheet has the colours of " + name + ", but the game folder holds no valid " + name +
-                                 "; put the one it was unpacked with beside GLOBAL.BSA");
-    }
+    if (const Palette* palette = PaletteNamed(name, context)) return *palette;
+    if (name == "PAL.COL" || name == "CHARSHT.COL") side.Fail("palette", "the sheet " + MissingPalette(name));
     side.Fail("palette", "\"" + name + "\" is none of the palettes PAL.COL, CHARSHT.COL and built-in");
 }
 
@@ -196,6 +191,10 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
 
 bool AnimationConverter::Claims(std::string_view listLine) const {
     return HasExtension(listLine, kPngExtension);
+}
+
+std::vector<std::string> AnimationConverter::LineFiles(std::string_view listLine) const {
+    return {std::string(listLine), SideFileName(listLine, typeName_)};
 }
 
 PreparedEntry AnimationConverter::Prepare(const TreeFiles& files, std::string_view listLine,

@@ -37,6 +37,7 @@ public:
     Export ExportEntry(const EntryBytes& entry, const ConversionContext& context) const final;
     // Lines whose extension is ".PNG", in any case; any other line names an entry carried as stored.
     bool Claims(std::string_view listLine) const final;
+    std::vector<std::string> LineFiles(std::string_view listLine) const final;
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine,
                           const ConversionContext& context) const final;
 

@@ -37,6 +37,9 @@ struct ConversionContext {
     Palette portraitPalette{};   // portraits and equipment: the game's CHARSHT.COL, or the palette above
     std::string paletteName{kBuiltInPaletteName};          // "PAL.COL" or "built-in"
     std::string portraitPaletteName{kBuiltInPaletteName};  // "CHARSHT.COL", or the name above
+    // The palette the tree's pictures without their own were made in, as its record says:
+    // the run's, unless the tree was unpacked with another.
+    std::string picturePaletteName{kBuiltInPaletteName};
 
     explicit ConversionContext(const Palette& runPalette)
         : palette(runPalette), colours(PaletteColours(runPalette)), portraitPalette(runPalette) {}
@@ -46,8 +49,22 @@ struct ConversionContext {
           colours(PaletteColours(runPalette)),
           portraitPalette(portraits),
           paletteName(std::move(runPaletteName)),
-          portraitPaletteName(std::move(portraitsName)) {}
+          portraitPaletteName(std::move(portraitsName)),
+          picturePaletteName(paletteName) {}
+
+    // The palette a picture without its own goes back in: the one it was made in. A palette
+    // the run lacks is an error naming the picture and the palette file to put back.
+    const Palette& PicturePalette(const std::string& picturePath) const;
 };
+
+// The run's palette of a name a tree file records ("PAL.COL", "CHARSHT.COL" or "built-in"), or
+// nothing when the run lacks it (the game folder holds no valid file of that name) or the name
+// is none of them.
+const Palette* PaletteNamed(std::string_view name, const ConversionContext& context);
+// Why a file made in a palette file the run lacks cannot go back: "has the colours of
+// PAL.COL, but the game folder holds no valid PAL.COL; put the one it was unpacked with beside
+// GLOBAL.BSA".
+std::string MissingPalette(std::string_view name);
 
 // An entry as the unpacker hands it to its converter.
 struct EntryBytes {
@@ -158,6 +175,10 @@ public:
     // before its files are read (a picture's size from its PNG header); the repacker prepares
     // lines ahead only within a bound of these. By default, a few times its file's size.
     virtual std::uint64_t PrepareCost(const TreeFiles& files, std::string_view listLine) const;
+    // The names of the files a claimed line's entry is made from, whether they are there or not:
+    // the line's own file, and the side files Prepare reads when they are there. (The keep file
+    // is the proof's, not the converter's.) By default the line's file alone.
+    virtual std::vector<std::string> LineFiles(std::string_view listLine) const { return {std::string(listLine)}; }
 
     // The state Finish steps share over a run, when the converter has any.
     virtual std::unique_ptr<ImportState> NewImportState() const { return nullptr; }

@@ -178,12 +178,16 @@ public:
 
     bool Claims(std::string_view listLine) const override { return Extension(listLine) != ".IMG"; }
 
+    std::vector<std::string> LineFiles(std::string_view listLine) const override {
+        return {std::string(listLine), ReplaceExtension(listLine, kMetExtension), ReplaceExtension(listLine, kPalExtension)};
+    }
+
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine,
                           const ConversionContext& context) const override {
         const std::string path = files.PathOf(listLine);
         PngPicture picture = PngPicture::Decode(files.Read(listLine), path);
         std::optional<Bytes> met = files.ReadIfPresent(ReplaceExtension(listLine, kMetExtension), 6);
-        if (!met) return {MapPicture(picture, context.palette), {}, {}};
+        if (!met) return {MapPicture(picture, context.PicturePalette(path)), {}, {}};
 
         if (picture.width() > kMaxHeaderSide || picture.height() > kMaxHeaderSide) {
             throw InputError("The picture " + path + " is " + std::to_string(picture.width()) + " x " +
@@ -195,11 +199,14 @@ public:
         header.width = static_cast<std::uint16_t>(picture.width());
         header.height = static_cast<std::uint16_t>(picture.height());
         std::optional<Bytes> pal = files.ReadIfPresent(ReplaceExtension(listLine, kPalExtension), kPalFileSize);
+        // Only a picture without a palette of its own is mapped to the run's.
+        const Palette& runPalette =
+            pal || (header.flags & kOwnPaletteFlag) != 0 ? context.palette : context.PicturePalette(path);
 
         PreparedEntry prepared;
         if (pal && pal->size() < kPalFileSize) {
             // The short ".PAL" lies over what the working palette held before: made at its turn.
-            prepared.finish = [picture = std::move(picture), header, pal, path, runPalette = context.palette](
+            prepared.finish = [picture = std::move(picture), header, pal, path, runPalette](
                                   ImportState* state, PreparedEntry& self) {
                 Palette& working = static_cast<WorkingPalette*>(state)->palette;
                 HeadedEntry made = MakeHeadedEntry(picture, header, pal, runPalette, working);
@@ -211,7 +218,7 @@ public:
         }
         // A whole ".PAL", a palette built from the picture, or none: the entry does not depend
         // on the working palette the pictures before left behind.
-        HeadedEntry made = MakeHeadedEntry(picture, header, pal, context.palette, Palette{});
+        HeadedEntry made = MakeHeadedEntry(picture, header, pal, runPalette, Palette{});
         prepared.entry = std::move(made.entry);
         if (!made.uncompressedBecause.empty()) prepared.notes.push_back(CompressionNote(path, made.uncompressedBecause));
         prepared.finish = [custom = made.custom, after = made.workingAfter](ImportState* state, PreparedEntry&) {

@@ -275,6 +275,10 @@ public:
 
     bool Claims(std::string_view listLine) const override { return HasExtension(listLine, kMidiExtension); }
 
+    std::vector<std::string> LineFiles(std::string_view listLine) const override {
+        return {std::string(listLine), SideFileName(listLine, typeName_)};
+    }
+
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine, const ConversionContext&) const override {
         const std::string path = files.PathOf(listLine);
         XmiMusic music{SequencesOfMidi(ReadMidiFile(files.Read(listLine), path), path)};

@@ -22,11 +22,12 @@ Bytes EncodeKeepFile(const Bytes& made, const Bytes& own) {
 }
 
 // The entry made from the files, as the repacker makes it: prepared, then finished with the
-// state a run starts with.
+// state a run starts with. Says in noted whether making it had anything to say.
 Bytes MakeEntry(const Converter& converter, const TreeFiles& files, std::string_view listLine,
-                const ConversionContext& context) {
+                const ConversionContext& context, bool& noted) {
     PreparedEntry prepared = converter.Prepare(files, listLine, context);
     if (prepared.finish) prepared.finish(converter.NewImportState().get(), prepared);
+    noted = !prepared.notes.empty();
     return std::move(prepared.entry);
 }
 
@@ -41,18 +42,19 @@ ProvedExport ExportAndProve(const Converter& converter, const EntryBytes& entry,
     if (exported == nullptr) return {std::move(result), false};
 
     Bytes made;
+    bool noted = false;
     try {
         made = exported->makeBack ? exported->makeBack()
                                   : MakeEntry(converter, ExportedFileSet(*exported, tree, typeName),
-                                              exported->listLine, context);
+                                              exported->listLine, context, noted);
         exported->makeBack = nullptr;
     } catch (const Failure& failure) {
         return {StoredBecause(entry.name + " cannot be made again from its files (" + failure.what() + ")"), false};
     }
-    if (made == entry.bytes) return {std::move(result), false};
+    if (made == entry.bytes) return {std::move(result), false, noted};
     exported->files.insert(exported->files.begin(),
                            TreeFile{KeepFileName(exported->listLine), EncodeKeepFile(made, entry.bytes)});
-    return {std::move(result), true};
+    return {std::move(result), true, noted};
 }
 
 PreparedLine PrepareLine(const Converter& converter, const TreeFiles& files, std::string_view listLine,
@@ -69,6 +71,9 @@ Bytes FinishLine(PreparedLine& line, ImportState* state, std::vector<std::string
     PreparedEntry& prepared = line.prepared;
     if (prepared.finish) prepared.finish(state, prepared);
     Bytes& made = prepared.entry;
+    // What the conversion said of the files holds whichever bytes go in: a pixel painted
+    // outside a frame is left out of the made entry, and the kept bytes never had it.
+    notes.insert(notes.end(), prepared.notes.begin(), prepared.notes.end());
     if (line.keep) {
         const Bytes& keep = *line.keep;
         if (keep.size() < kKeepHeaderSize || !std::equal(kKeepMagic, kKeepMagic + sizeof kKeepMagic, keep.begin())) {
@@ -77,10 +82,8 @@ Bytes FinishLine(PreparedLine& line, ImportState* state, std::vector<std::string
         }
         Sha256Digest fingerprint = Sha256(made);
         if (std::equal(fingerprint.begin(), fingerprint.end(), keep.begin() + sizeof kKeepMagic)) {
-            // Nothing was made from the files: what their conversion said does not apply.
             return Bytes(keep.begin() + kKeepHeaderSize, keep.end());
         }
     }
-    notes.insert(notes.end(), prepared.notes.begin(), prepared.notes.end());
     return std::move(made);
 }

@@ -28,6 +28,9 @@ std::string KeepFileName(std::string_view listLine);
 struct ProvedExport {
     Export result;
     bool kept = false;  // the entry does not come back from its files: a keep file is among them
+    // Making the entry from its files had something to say, which a repack says too. (Where
+    // the proof takes its shortcut, the entry comes back exactly or is kept, and says nothing.)
+    bool noted = false;
 };
 
 // The files of an entry and their proof (on any thread): a converted entry that does not come
@@ -48,6 +51,6 @@ PreparedLine PrepareLine(const Converter& converter, const TreeFiles& files, std
                          const ConversionContext& context);
 
 // The entry of a prepared line at its turn: the kept bytes while the files still make the entry
-// they made at unpack, else the entry made from them, with what its conversion had to say in
-// notes. A keep file that is not one is an error naming it.
+// they made at unpack, else the entry made from them. What its conversion had to say goes into
+// notes either way. A keep file that is not one is an error naming it.
 Bytes FinishLine(PreparedLine& line, ImportState* state, std::vector<std::string>& notes);

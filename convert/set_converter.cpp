@@ -48,8 +48,10 @@ public:
 
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine,
                           const ConversionContext& context) const override {
-        PngPicture picture = PngPicture::Decode(files.Read(listLine), files.PathOf(listLine));
-        return {MapPicture(picture, context.palette), {}, {}};
+        const std::string path = files.PathOf(listLine);
+        const Palette& palette = context.PicturePalette(path);
+        PngPicture picture = PngPicture::Decode(files.Read(listLine), path);
+        return {MapPicture(picture, palette), {}, {}};
     }
 };
 

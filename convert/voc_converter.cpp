@@ -139,6 +139,10 @@ public:
 
     bool Claims(std::string_view listLine) const override { return HasExtension(listLine, kWavExtension); }
 
+    std::vector<std::string> LineFiles(std::string_view listLine) const override {
+        return {std::string(listLine), SideFileName(listLine, kTypeName)};
+    }
+
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine, const ConversionContext&) const override {
         const std::string path = files.PathOf(listLine);
         WavSound wav = DecodeWav(files.Read(listLine), path);

@@ -1,5 +1,6 @@
 #include "sha256.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,26 +58,46 @@ void Compress(std::uint32_t state[8], const std::uint8_t block[64]) {
 
 }  // namespace
 
-Sha256Digest Sha256(std::span<const std::uint8_t> bytes) {
-    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::size_t whole = bytes.size() / 64 * 64;
-    for (std::size_t at = 0; at < whole; at += 64) Compress(state, bytes.data() + at);
+Sha256Stream::Sha256Stream()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
+void Sha256Stream::Update(std::span<const std::uint8_t> bytes) {
+    length_ += bytes.size();
+    std::size_t at = 0;
+    if (pending_ > 0) {
+        std::size_t take = std::min(bytes.size(), block_.size() - pending_);
+        std::memcpy(block_.data() + pending_, bytes.data(), take);
+        pending_ += take;
+        at = take;
+        if (pending_ < block_.size()) return;
+        Compress(state_.data(), block_.data());
+        pending_ = 0;
+    }
+    for (; bytes.size() - at >= block_.size(); at += block_.size()) Compress(state_.data(), bytes.data() + at);
+    pending_ = bytes.size() - at;
+    if (pending_ > 0) std::memcpy(block_.data(), bytes.data() + at, pending_);
+}
+
+Sha256Digest Sha256Stream::Finish() {
     // The last block(s): the rest of the bytes, a 1 bit, zeros, and the length in bits.
     std::uint8_t tail[128] = {};
-    std::size_t rest = bytes.size() - whole;
-    if (rest > 0) std::memcpy(tail, bytes.data() + whole, rest);
-    tail[rest] = 0x80;
-    std::size_t tailSize = rest < 56 ? 64 : 128;
-    std::uint64_t bits = std::uint64_t{bytes.size()} * 8;
+    std::memcpy(tail, block_.data(), pending_);
+    tail[pending_] = 0x80;
+    std::size_t tailSize = pending_ < 56 ? 64 : 128;
+    std::uint64_t bits = length_ * 8;
     for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    Compress(state, tail);
-    if (tailSize == 128) Compress(state, tail + 64);
+    Compress(state_.data(), tail);
+    if (tailSize == 128) Compress(state_.data(), tail + 64);
 
     Sha256Digest digest;
     for (int i = 0; i < 8; ++i) {
-        for (int k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * k));
     }
     return digest;
+}
+
+Sha256Digest Sha256(std::span<const std::uint8_t> bytes) {
+    Sha256Stream stream;
+    stream.Update(bytes);
+    return stream.Finish();
 }

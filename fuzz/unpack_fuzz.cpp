@@ -40,7 +40,9 @@ void FuzzUnpack(FuzzInput input) {
             // An entry written as stored never holds more than the archive does, whatever its
             // directory claims.
             std::string extension = item.path().extension().string();
-            if (item.is_regular_file() && extension != ".PNG" && item.path().filename() != "Files.txt") {
+            // The lists and the tree's record are the run's own, not entries.
+            if (item.is_regular_file() && extension != ".PNG" && item.path().filename() != "Files.txt" &&
+                item.path().filename() != "Record.txt") {
                 FuzzCheck(item.file_size() <= archive.size(), "no entry file is larger than the archive");
             }
         }

@@ -29,12 +29,13 @@ void ArchiveBuilder::Add(const std::string& name, const Bytes& data) {
     file_.out().Write(data);
 }
 
-void ArchiveBuilder::AddFile(const std::string& name, const std::string& path, const PieceTransform& transform) {
+std::uint64_t ArchiveBuilder::AddFile(const std::string& name, const std::string& path, const PieceTransform& transform) {
     InputFile in(path);
     std::uint32_t size = EntrySize(in.Size(), path);
     // A file that shrinks while it is read ends its entry where it ends.
     std::uint64_t copied = CopyBytes(in, 0, size, file_.out(), transform);
     entries_.push_back({name, static_cast<std::uint32_t>(copied)});
+    return copied;
 }
 
 void ArchiveBuilder::Complete() {

@@ -15,8 +15,9 @@ public:
 
     // Appends one entry's data under its archive name.
     void Add(const std::string& name, const Bytes& data);
-    // Appends a whole file as one entry, through transform when there is one.
-    void AddFile(const std::string& name, const std::string& path, const PieceTransform& transform);
+    // Appends a whole file as one entry, through transform when there is one. Returns how many
+    // bytes it took.
+    std::uint64_t AddFile(const std::string& name, const std::string& path, const PieceTransform& transform);
     // Writes the directory; the archive is then complete, on the disk beside the old one.
     void Complete();
     // Puts the archive, completed first if need be, in the place of the old one.

@@ -26,6 +26,8 @@ std::string WorkTree::PortraitPaletteFile() const { return Join(base_, "CHARSHT.
 
 std::string WorkTree::Root() const { return Join(base_, "GLOBAL"); }
 
+std::string WorkTree::RecordFile() const { return Join(Root(), "Record.txt"); }
+
 std::string WorkTree::TypeDirectory(std::string_view typeName) const {
     return typeName.empty() ? Root() : Join(Root(), typeName);
 }

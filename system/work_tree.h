@@ -17,6 +17,7 @@ public:
     std::string GamePaletteFile() const;                        // <base>/PAL.COL
     std::string PortraitPaletteFile() const;                    // <base>/CHARSHT.COL
     std::string Root() const;                                   // <base>/GLOBAL
+    std::string RecordFile() const;                             // <base>/GLOBAL/Record.txt
     // <base>/GLOBAL/<type>; an empty type name means the root itself.
     std::string TypeDirectory(std::string_view typeName) const;
     std::string TreeFile(std::string_view typeName, std::string_view fileName) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 #include "registry.h"
 #include "round_trip.h"
 #include "run_palette.h"
+#include "tree_record.h"
+#include "tree_work.h"
 #include "type_names.h"
 
 namespace {
@@ -47,6 +51,8 @@ bool ReadDirectory(ConsoleDialogue& dialogue, InputFile& archive, std::vector<en
 
 void PrepareTree(const WorkTree& tree) {
     for (std::string_view type : kTreeDirectoryOrder) CreateDirectories(tree.TypeDirectory(type));
+    // Until the unpack is complete, the tree agrees with no archive.
+    RemoveTreeRecord(tree);
     for (std::string_view type : kTypeNames) RemoveFileIfExists(tree.ListFile(type));
 }
 
@@ -109,12 +115,20 @@ public:
     TreeWriter(const WorkTree& tree, InputFile& archive) : tree_(tree), archive_(archive) {}
 
     // The entry's file under its archive name, as stored, streamed from the archive through
-    // its converter's transform.
-    void StreamStored(const EntryPlace& place, const PieceTransform& transform) {
+    // its converter's transform. Returns the entry's line as the record keeps it.
+    RecordedLine StreamStored(const EntryPlace& place, const PieceTransform& transform) {
         OutputFile out(tree_.TreeFile(place.typeName, place.item.name));
-        CopyBytes(archive_, place.start, place.HeldSize(archive_.Size()), out, transform);
+        Sha256Stream entry, file;
+        std::uint64_t size = CopyBytes(archive_, place.start, place.HeldSize(archive_.Size()), out,
+                                       [&](std::span<std::uint8_t> piece, std::uint64_t position) {
+                                           entry.Update(piece);
+                                           if (transform) transform(piece, position);
+                                           file.Update(piece);
+                                       });
         out.Close();
         List(place, place.item.name);
+        return {place.typeName, place.item.name, entry.Finish(), true,
+                {{place.item.name, true, size, file.Finish()}}};
     }
 
     // A converted entry's files in their order, each listed file listed as soon as it is
@@ -138,15 +152,40 @@ private:
     ListFiles lists_;
 };
 
+// A converted entry on its way into the tree: its files and their proof, and what the record
+// keeps of it.
+struct Converted {
+    ProvedExport proved;
+    Sha256Digest entry{};
+    std::vector<RecordedFile> files;  // of exported files, those the entry is made from
+};
+
+Converted ConvertEntry(const Converter& converter, const EntryBytes& read, const ConversionContext& context,
+                       const WorkTree& tree, const std::string& typeName, bool prove) {
+    Converted converted{prove ? ExportAndProve(converter, read, context, tree, typeName)
+                              : ProvedExport{converter.ExportEntry(read, context), false},
+                        Sha256(read.bytes), {}};
+    if (const auto* exported = std::get_if<ExportedFiles>(&converted.proved.result)) {
+        for (const std::string& name : LineFileNames(converter, exported->listLine)) {
+            auto file = std::find_if(exported->files.begin(), exported->files.end(),
+                                     [&name](const TreeFile& made) { return made.name == name; });
+            converted.files.push_back(file == exported->files.end() ? RecordedFile{name, false, 0, {}}
+                                                                    : FileRecord(name, file->bytes));
+        }
+    }
+    return converted;
+}
+
 // Entries are converted on the pool, ahead of the entry being written: at most this many, and
 // about this many bytes of entries, wait in memory at any time.
 constexpr LookaheadWindow kConversionWindow = {16, 32 << 20};
 
 // The entry loop: every file, list line and console line is written here, in entry order.
-// Returns how many entries keep their own bytes because their files do not make them again.
+// Returns how many entries keep their own bytes because their files do not make them again;
+// adds each entry's line to the record.
 std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& archive,
                           const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts, bool raw,
-                          const ConversionContext& context, bool prove) {
+                          const ConversionContext& context, bool prove, TreeRecord& record) {
     auto placeOf = [&](std::size_t k) {
         std::string typeName = TypeNameOf(entries[k].name);
         const Converter* converter = raw ? nullptr : ConverterFor(typeName);
@@ -155,7 +194,7 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
 
     // Raw mode converts nothing: no workers, and nothing is planned ahead of the entry at hand.
     WorkerPool pool(raw ? 0 : WorkerPool::DefaultWorkers());
-    using Conversions = Lookahead<ProvedExport>;
+    using Conversions = Lookahead<Converted>;
     Conversions conversions(pool, entries.size(), [&](std::size_t k) -> std::optional<Conversions::Job> {
         EntryPlace place = placeOf(k);
         if (place.converter.Streams() || !IsPlainFileName(place.item.name)) return std::nullopt;
@@ -163,8 +202,7 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
         std::uint64_t bytes = read.bytes.size() + read.after.size();
         return Conversions::Job{[read = std::move(read), &converter = place.converter, &context, &tree,
                                  typeName = place.typeName, prove] {
-                                    if (!prove) return ProvedExport{converter.ExportEntry(read, context), false};
-                                    return ExportAndProve(converter, read, context, tree, typeName);
+                                    return ConvertEntry(converter, read, context, tree, typeName, prove);
                                 },
                                 bytes};
     }, kConversionWindow);
@@ -173,7 +211,7 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
     std::set<std::string> warnedTypes;
     std::size_t kept = 0;
     for (std::size_t current = 0; current < entries.size(); ++current) {
-        std::optional<ProvedExport> converted = conversions.Take(current);
+        std::optional<Converted> converted = conversions.Take(current);
         EntryPlace place = placeOf(current);
         if (!IsPlainFileName(place.item.name)) {
             dialogue.WriteLine("WARNING: entry " + std::to_string(current + 1) + " has the name " +
@@ -184,21 +222,46 @@ std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, Input
                 dialogue.WriteLine("WARNING: entries of type " + Quoted(place.typeName) + " are extracted raw into " +
                                    tree.TypeDirectory(place.typeName) + "; repackbsa does not take them back.");
             }
+            RecordedLine line;
             if (!converted) {
-                writer.StreamStored(place, place.converter.StreamTransform());
-            } else if (auto* exported = std::get_if<ExportedFiles>(&converted->result)) {
-                writer.WriteExported(place, *exported, converted->kept);
-                if (converted->kept) ++kept;
+                line = writer.StreamStored(place, place.converter.StreamTransform());
+            } else if (auto* exported = std::get_if<ExportedFiles>(&converted->proved.result)) {
+                const ProvedExport& proved = converted->proved;
+                writer.WriteExported(place, *exported, proved.kept);
+                if (proved.kept) ++kept;
+                line = {place.typeName, exported->listLine, converted->entry, !proved.kept && !proved.noted,
+                        std::move(converted->files)};
             } else {
-                const auto& stored = std::get<CarriedAsStored>(converted->result);
+                const auto& stored = std::get<CarriedAsStored>(converted->proved.result);
                 if (!stored.warning.empty()) dialogue.WriteLine(stored.warning);
-                writer.StreamStored(place, place.converter.StreamTransform());
+                line = writer.StreamStored(place, place.converter.StreamTransform());
             }
+            // Entries of other types do not go back, and have no place in the record.
+            if (TypeCodeOf(place.typeName) != kUnknownType) record.Add(std::move(line));
         }
         dialogue.ProgressAfter(current, entries.size(), " Files extracted");
     }
     writer.Close();
     return kept;
+}
+
+// Stops the run, before anything is written, when the tree holds work the archive does not.
+void RefuseToOverwriteWork(const WorkTree& tree, InputFile& archive, const std::vector<entry>& entries,
+                           const std::vector<std::uint64_t>& starts, const ConversionContext& context) {
+    std::map<std::string, std::size_t, std::less<>> byName;  // the last of a name is the one in the tree
+    for (std::size_t k = 0; k < entries.size(); ++k) byName[entries[k].name] = k;
+    std::mutex reading;
+    HeldEntry held = [&](const std::string& name) -> std::optional<Bytes> {
+        auto found = byName.find(name);
+        if (found == byName.end()) return std::nullopt;
+        const std::size_t k = found->second;
+        std::lock_guard<std::mutex> lock(reading);
+        Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(
+            entries[k].size, starts[k] >= archive.Size() ? 0 : archive.Size() - starts[k])));
+        archive.ReadPadded(starts[k], bytes.data(), bytes.size());
+        return bytes;
+    };
+    RefuseToOverwrite(tree, FindTreeWork(tree, ReadTreeRecord(tree), held, context));
 }
 
 }  // namespace
@@ -217,10 +280,16 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions 
         InputFile archive(tree.Archive());
         std::vector<entry> entries;
         if (ReadDirectory(dialogue, archive, entries)) {
-            PrepareTree(tree);
             const std::vector<std::uint64_t> starts = EntryStarts(entries);
+            if (IsDirectory(tree.Root())) RefuseToOverwriteWork(tree, archive, entries, starts, context);
+            PrepareTree(tree);
             WarnIfShort(dialogue, entries, starts, archive.Size());
-            std::size_t kept = UnpackEntries(dialogue, tree, archive, entries, starts, raw, context, options.prove);
+            TreeRecord record;
+            record.raw = raw;
+            RecordPalettes(record, context);
+            std::size_t kept =
+                UnpackEntries(dialogue, tree, archive, entries, starts, raw, context, options.prove, record);
+            WriteTreeRecord(tree, record);
             if (kept == 1) {
                 dialogue.WriteLine("1 entry cannot be made again exactly from its files; its own bytes are kept "
                                    "until its file is edited.");

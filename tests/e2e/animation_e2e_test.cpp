@@ -134,7 +134,7 @@ TEST(Animations, OutToSheetsAndBackByteForByte) {
                   "GLOBAL/CFA/GHOST.KEEP", "GLOBAL/CFA/GHOST.PNG", "GLOBAL/CFA/RAT1.CFA.TXT", "GLOBAL/CFA/RAT1.PNG",
                   "GLOBAL/CIF/BRASS.CIF.TXT", "GLOBAL/CIF/BRASS.PNG", "GLOBAL/CIF/DAMAGED.CIF", "GLOBAL/CIF/Files.txt",
                   "GLOBAL/CIF/SWORD.CIF.TXT", "GLOBAL/CIF/SWORD.PNG", "GLOBAL/DFA/DAMAGED.DFA", "GLOBAL/DFA/Files.txt",
-                  "GLOBAL/DFA/TORCH.DFA.TXT", "GLOBAL/DFA/TORCH.PNG"}));
+                  "GLOBAL/DFA/TORCH.DFA.TXT", "GLOBAL/DFA/TORCH.PNG", "GLOBAL/Record.txt"}));
     EXPECT_EQ(game.ReadText("GLOBAL/CFA/Files.txt"), "DAMAGED.CFA\r\nGHOST.PNG\r\nRAT1.PNG\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/CIF/Files.txt"), "BRASS.PNG\r\nDAMAGED.CIF\r\nSWORD.PNG\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/DFA/Files.txt"), "DAMAGED.DFA\r\nTORCH.PNG\r\n");

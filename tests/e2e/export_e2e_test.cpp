@@ -73,7 +73,8 @@ TEST(PictureExport, EveryImgLayoutAndSetHeight) {
                   "GLOBAL/IMG/H.KEEP", "GLOBAL/IMG/H.MET", "GLOBAL/IMG/H.PNG", "GLOBAL/IMG/ODD.IMG", "GLOBAL/IMG/P.MET",
                   "GLOBAL/IMG/P.PAL", "GLOBAL/IMG/P.PNG", "GLOBAL/IMG/SQ.KEEP", "GLOBAL/IMG/SQ.PNG",
                   "GLOBAL/IMG/TOWN.KEEP", "GLOBAL/IMG/TOWN.PNG", "GLOBAL/IMG/Z.IMG",
-                  "GLOBAL/RMD/AFTER.RMD", "GLOBAL/RMD/Files.txt", "GLOBAL/SET/Files.txt", "GLOBAL/SET/S.KEEP",
+                  "GLOBAL/RMD/AFTER.RMD", "GLOBAL/RMD/Files.txt", "GLOBAL/Record.txt", "GLOBAL/SET/Files.txt",
+                  "GLOBAL/SET/S.KEEP",
                   "GLOBAL/SET/S.PNG", "GLOBAL/SET/T.SET"}));
     EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "SQ.PNG\r\nCITY.PNG\r\nH.PNG\r\nP.PNG\r\nODD.IMG\r\nZ.IMG\r\nTOWN.PNG\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/SET/Files.txt"), "S.PNG\r\nT.SET\r\n");

@@ -46,8 +46,8 @@ TEST(KeepOriginal, TheFirstRepackKeepsTheOldArchiveAndLaterOnesNeverTouchIt) {
     EXPECT_EQ(run.out, kRepackStart + ListReport({"VOC"}) + "1/1 Files imported\r\n" + kClosing);
     EXPECT_EQ(game.Read("GLOBAL.BSA.ORIG"), kOriginal);
     EXPECT_EQ(game.Read("GLOBAL.BSA"), MakeArchive({{"A.VOC", ToBytes("second edit")}}));
-    EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL.BSA.ORIG", "GLOBAL/VOC/A.VOC",
-                                                      "GLOBAL/VOC/Files.txt"}));
+    EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL.BSA.ORIG", "GLOBAL/Record.txt",
+                                                      "GLOBAL/VOC/A.VOC", "GLOBAL/VOC/Files.txt"}));
 }
 
 TEST(KeepOriginal, NothingIsKeptWhenThereWasNoArchive) {

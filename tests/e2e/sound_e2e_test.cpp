@@ -74,7 +74,7 @@ TEST(SoundRoundTrip, SoundsAndMusicComeBackByteForByte) {
                          "7/7 Files extracted"}) +
                   kClosing);
     EXPECT_EQ(game.Files(),
-              (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/VOC/BAD.VOC", "GLOBAL/VOC/DOOR.VOC.TXT", "GLOBAL/VOC/DOOR.WAV",
+              (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/Record.txt", "GLOBAL/VOC/BAD.VOC", "GLOBAL/VOC/DOOR.VOC.TXT", "GLOBAL/VOC/DOOR.WAV",
                                         "GLOBAL/VOC/DRUMLOOP.VOC.TXT", "GLOBAL/VOC/DRUMLOOP.WAV", "GLOBAL/VOC/Files.txt",
                                         "GLOBAL/XFM/BAD.XFM", "GLOBAL/XFM/Files.txt", "GLOBAL/XFM/SUNNYDAY.MID",
                                         "GLOBAL/XFM/SUNNYDAY.XFM.TXT", "GLOBAL/XMI/BAD.XMI", "GLOBAL/XMI/Files.txt",

@@ -30,7 +30,7 @@ TEST(UnicodePaths, RoundTripInAFolderOutsideTheAnsiCodePage) {
     game.Write("GLOBAL.BSA", archive);
     ASSERT_EQ(game.Run("unpackbsa").status, 0);
     EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/INF/B.INF", "GLOBAL/INF/Files.txt",
-                                                      "GLOBAL/SET/C.PNG", "GLOBAL/SET/Files.txt",
+                                                      "GLOBAL/Record.txt", "GLOBAL/SET/C.PNG", "GLOBAL/SET/Files.txt",
                                                       "GLOBAL/VOC/A.VOC", "GLOBAL/VOC/Files.txt"}));
     EXPECT_EQ(game.ReadText("GLOBAL/INF/B.INF"), "[CITY] NAME=Zerin\r\n");
 
@@ -70,7 +70,7 @@ TEST(UnicodePaths, EntryNamesOfTheGamesCodePage) {
     game.Write("GLOBAL.BSA", archive);
     ASSERT_EQ(game.Run("unpackbsa").status, 0);
     std::string file = TestingWindows() ? "GLOBAL/VOC/CAF\xC3\x89.VOC" : "GLOBAL/VOC/CAF\xC9.VOC";
-    EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", file, "GLOBAL/VOC/Files.txt"}));
+    EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/Record.txt", file, "GLOBAL/VOC/Files.txt"}));
     EXPECT_EQ(game.ReadText("GLOBAL/VOC/Files.txt"), "CAF\xC9.VOC\r\n");
 
     std::filesystem::remove(game.path() / "GLOBAL.BSA");

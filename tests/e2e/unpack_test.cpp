@@ -41,7 +41,8 @@ TEST(Unpack, ConvertedModeWritesFilesListsAndProgress) {
                            "3/4 Files extracted\r\n4/4 Files extracted\r\n" + kClosing);
     EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/IMG/E.IMG", "GLOBAL/IMG/Files.txt",
                                                       "GLOBAL/INF/A.INF", "GLOBAL/INF/Files.txt", "GLOBAL/MIF/Files.txt",
-                                                      "GLOBAL/MIF/M.mif", "GLOBAL/RMD/B.RMD", "GLOBAL/RMD/Files.txt"}));
+                                                      "GLOBAL/MIF/M.mif", "GLOBAL/RMD/B.RMD", "GLOBAL/RMD/Files.txt",
+                                                      "GLOBAL/Record.txt"}));
     EXPECT_EQ(game.Read("GLOBAL/RMD/B.RMD"), kRmd);
     EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear);
     EXPECT_EQ(game.Read("GLOBAL/IMG/E.IMG"), kOddImg);
@@ -148,7 +149,7 @@ TEST(Unpack, EmptyArchiveMakesTheDirectoriesOnly) {
     game.Write("GLOBAL.BSA", MakeArchive({}));
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.out, kUnpackStart + kClosing);
-    EXPECT_EQ(game.Files(), std::vector<std::string>{"GLOBAL.BSA"});
+    EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/Record.txt"}));
     for (const std::string& type : kTypeDirectories) EXPECT_TRUE(game.Exists("GLOBAL/" + type)) << type;
 }
 

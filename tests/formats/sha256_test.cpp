@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -40,6 +41,20 @@ TEST(Sha256, PublishedVectors) {
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const Case& c : cases) EXPECT_EQ(HashOf(c.input), c.digest) << c.input.size() << " bytes";
+}
+
+// Bytes given in pieces of any sizes, across the block edges, give the fingerprint of the whole.
+TEST(Sha256, PiecesGiveTheFingerprintOfTheWhole) {
+    const std::string text =
+        "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t piece : {1, 3, 55, 63, 64, 65, 111}) {
+        Sha256Stream stream;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            stream.Update({bytes + at, std::min(piece, text.size() - at)});
+        }
+        EXPECT_EQ(Hex(stream.Finish()), "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1") << piece;
+    }
 }
 
 }  // namespace
