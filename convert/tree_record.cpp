@@ -6,7 +6,6 @@
 #include "files.h"
 #include "platform.h"
 #include "round_trip.h"
-#include "tree_files.h"
 #include "type_names.h"
 
 namespace {
@@ -216,11 +215,10 @@ RecordedFile FileRecord(const std::string& name, std::span<const std::uint8_t> b
 
 std::vector<RecordedFile> ExamineLineFiles(const WorkTree& tree, std::string_view typeName,
                                            const std::vector<std::string>& names) {
-    const DirectoryFiles files(tree, typeName);
     std::vector<RecordedFile> examined;
     examined.reserve(names.size());
     for (const std::string& name : names) {
-        std::optional<Bytes> bytes = files.ReadIfPresent(name, SIZE_MAX);
+        std::optional<Bytes> bytes = ReadFileIfPresent(tree.TreeFile(typeName, name));
         examined.push_back(bytes ? FileRecord(name, *bytes) : RecordedFile{name, false, 0, {}});
     }
     return examined;

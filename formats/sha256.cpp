@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define ZERIN_SHA_INSTRUCTIONS 1
+#endif
+
 namespace {
 
 constexpr std::uint32_t kRoundConstants[64] = {
@@ -17,7 +23,7 @@ constexpr std::uint32_t kRoundConstants[64] = {
 
 constexpr std::uint32_t Rotate(std::uint32_t x, int n) { return x >> n | x << (32 - n); }
 
-void Compress(std::uint32_t state[8], const std::uint8_t block[64]) {
+void CompressPortable(std::uint32_t state[8], const std::uint8_t block[64]) {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) {
         w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
@@ -56,10 +62,70 @@ void Compress(std::uint32_t state[8], const std::uint8_t block[64]) {
     state[7] += h;
 }
 
+#ifdef ZERIN_SHA_INSTRUCTIONS
+// The x86 SHA extensions: the same compression, four rounds an instruction pair. The state is
+// held as ABEF and CDGH, the order the instructions take.
+__attribute__((target("sha,sse4.1"))) void CompressInstructions(std::uint32_t state[8], const std::uint8_t* blocks,
+                                                                std::size_t count) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+    __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; count > 0; --count, blocks += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i words[4];  // the message words of four groups of four rounds, in turn
+        for (int i = 0; i < 4; ++i) {
+            words[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), byteSwap);
+        }
+        for (int group = 0; group < 16; ++group) {
+            __m128i added = _mm_add_epi32(words[group & 3],
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * group)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, added);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(added, 0x0E));
+            if (group < 12) {
+                // The words of group + 4, from those of groups group to group + 3.
+                __m128i next = _mm_sha256msg1_epu32(words[group & 3], words[(group + 1) & 3]);
+                next = _mm_add_epi32(next, _mm_alignr_epi8(words[(group + 3) & 3], words[(group + 2) & 3], 4));
+                words[group & 3] = _mm_sha256msg2_epu32(next, words[(group + 3) & 3]);
+            }
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool HasShaInstructions() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & (1u << 29)) != 0;
+}
+#endif
+
+// Compresses count whole blocks into state, with the CPU's SHA instructions where it has them
+// and they are asked for.
+void Compress(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count, bool instructions) {
+#ifdef ZERIN_SHA_INSTRUCTIONS
+    static const bool has = HasShaInstructions();
+    if (instructions && has) {
+        CompressInstructions(state, blocks, count);
+        return;
+    }
+#else
+    (void)instructions;
+#endif
+    for (; count > 0; --count, blocks += 64) CompressPortable(state, blocks);
+}
+
 }  // namespace
 
-Sha256Stream::Sha256Stream()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+Sha256Stream::Sha256Stream(bool instructions)
+    : instructions_(instructions), state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256Stream::Update(std::span<const std::uint8_t> bytes) {
     length_ += bytes.size();
@@ -70,10 +136,12 @@ void Sha256Stream::Update(std::span<const std::uint8_t> bytes) {
         pending_ += take;
         at = take;
         if (pending_ < block_.size()) return;
-        Compress(state_.data(), block_.data());
+        Compress(state_.data(), block_.data(), 1, instructions_);
         pending_ = 0;
     }
-    for (; bytes.size() - at >= block_.size(); at += block_.size()) Compress(state_.data(), bytes.data() + at);
+    const std::size_t whole = (bytes.size() - at) / block_.size();
+    Compress(state_.data(), bytes.data() + at, whole, instructions_);
+    at += whole * block_.size();
     pending_ = bytes.size() - at;
     if (pending_ > 0) std::memcpy(block_.data(), bytes.data() + at, pending_);
 }
@@ -86,8 +154,7 @@ Sha256Digest Sha256Stream::Finish() {
     std::size_t tailSize = pending_ < 56 ? 64 : 128;
     std::uint64_t bits = length_ * 8;
     for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    Compress(state_.data(), tail);
-    if (tailSize == 128) Compress(state_.data(), tail + 64);
+    Compress(state_.data(), tail, tailSize / 64, instructions_);
 
     Sha256Digest digest;
     for (int i = 0; i < 8; ++i) {

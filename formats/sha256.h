@@ -13,12 +13,15 @@ Sha256Digest Sha256(std::span<const std::uint8_t> bytes);
 // The same fingerprint of bytes that come in pieces (a file streamed through in parts).
 class Sha256Stream {
 public:
-    Sha256Stream();
+    // By default with the CPU's SHA instructions where it has them; without, for the tests
+    // that check both ways.
+    explicit Sha256Stream(bool instructions = true);
     void Update(std::span<const std::uint8_t> bytes);
     // The fingerprint of every piece given, in order; the stream is then spent.
     Sha256Digest Finish();
 
 private:
+    bool instructions_;
     std::array<std::uint32_t, 8> state_;
     std::array<std::uint8_t, 64> block_{};
     std::size_t pending_ = 0;  // bytes of block_ not yet compressed

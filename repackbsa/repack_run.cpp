@@ -249,16 +249,19 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
             recorded.copyable = notes.empty();
             archive.Add(name, entry);
         } else {
+            // Without a transform the entry is the file: one fingerprint serves both.
             Sha256Stream file, entry;
             const PieceTransform& transform = place.converter.StreamTransform();
             std::uint64_t size = archive.AddFile(name, tree.MasterLineFile(master[current]),
                                                  [&](std::span<std::uint8_t> piece, std::uint64_t position) {
                                                      file.Update(piece);
-                                                     if (transform) transform(piece, position);
+                                                     if (!transform) return;
+                                                     transform(piece, position);
                                                      entry.Update(piece);
                                                  });
-            recorded.entry = entry.Finish();
-            recorded.files = {{recorded.listLine, true, size, file.Finish()}};
+            const Sha256Digest fileFingerprint = file.Finish();
+            recorded.entry = transform ? entry.Finish() : fileFingerprint;
+            recorded.files = {{recorded.listLine, true, size, fileFingerprint}};
         }
         if (line) recorded.files = facts[current].files;
         if (!recorded.files.empty()) made.Add(std::move(recorded));

@@ -62,6 +62,28 @@ Bytes ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::optional<Bytes> ReadFileIfPresent(const std::string& path) {
+    std::FILE* file = platform::OpenFile(path, "rb");
+    if (file == nullptr) {
+        if (!PathExists(path)) return std::nullopt;
+        throw OpenError(path);
+    }
+    // Read whole at once, so no buffer is needed.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::uint64_t size = 0;
+    if (platform::FileSize(file, size) != 0) {
+        std::fclose(file);
+        throw OpenError(path);
+    }
+    Bytes bytes(static_cast<std::size_t>(size));
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    const int error = got < bytes.size() && std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0) throw ReadError(path, error);
+    bytes.resize(got);
+    return bytes;
+}
+
 Bytes ReadFileStart(const std::string& path, std::size_t maxBytes) {
     InputFile file(path);
     Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), maxBytes)));

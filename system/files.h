@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ void RemoveFileIfExists(const std::string& path);
 
 // The whole content of a file.
 Bytes ReadWholeFile(const std::string& path);
+
+// The whole content of a file, or nothing when nothing stands at path. One attempt to open it
+// where it is there: the tree's record reads thousands of files, and most of them are.
+std::optional<Bytes> ReadFileIfPresent(const std::string& path);
 
 // At most maxBytes from the start of a file; fewer when the file is shorter.
 Bytes ReadFileStart(const std::string& path, std::size_t maxBytes);

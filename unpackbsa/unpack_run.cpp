@@ -118,17 +118,20 @@ public:
     // its converter's transform. Returns the entry's line as the record keeps it.
     RecordedLine StreamStored(const EntryPlace& place, const PieceTransform& transform) {
         OutputFile out(tree_.TreeFile(place.typeName, place.item.name));
+        // Without a transform the file is the entry: one fingerprint serves both.
         Sha256Stream entry, file;
         std::uint64_t size = CopyBytes(archive_, place.start, place.HeldSize(archive_.Size()), out,
                                        [&](std::span<std::uint8_t> piece, std::uint64_t position) {
                                            entry.Update(piece);
-                                           if (transform) transform(piece, position);
+                                           if (!transform) return;
+                                           transform(piece, position);
                                            file.Update(piece);
                                        });
         out.Close();
         List(place, place.item.name);
-        return {place.typeName, place.item.name, entry.Finish(), true,
-                {{place.item.name, true, size, file.Finish()}}};
+        const Sha256Digest entryFingerprint = entry.Finish();
+        return {place.typeName, place.item.name, entryFingerprint, true,
+                {{place.item.name, true, size, transform ? file.Finish() : entryFingerprint}}};
     }
 
     // A converted entry's files in their order, each listed file listed as soon as it is

@@ -40,7 +40,13 @@ TEST(Sha256, PublishedVectors) {
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(HashOf(c.input), c.digest) << c.input.size() << " bytes";
+    for (const Case& c : cases) {
+        EXPECT_EQ(HashOf(c.input), c.digest) << c.input.size() << " bytes";
+        // The same without the CPU's SHA instructions.
+        Sha256Stream portable(false);
+        portable.Update({reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()});
+        EXPECT_EQ(Hex(portable.Finish()), c.digest) << c.input.size() << " bytes, portable";
+    }
 }
 
 // Bytes given in pieces of any sizes, across the block edges, give the fingerprint of the whole.
