@@ -83,6 +83,13 @@ void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, c
     }
 }
 
+// How many of an entry's bytes the archive holds: fewer than its size when the entry reaches
+// past the end of a short archive. Only what the archive holds is ever read or written: a
+// damaged directory can claim gigabytes for an entry of a small file.
+std::uint64_t HeldBytes(std::uint64_t start, std::uint32_t size, std::uint64_t archiveSize) {
+    return start >= archiveSize ? 0 : std::min<std::uint64_t>(size, archiveSize - start);
+}
+
 // One entry of the archive on its way into the tree.
 struct EntryPlace {
     const entry& item;
@@ -90,12 +97,7 @@ struct EntryPlace {
     std::uint64_t start = 0;  // offset of its first byte in the archive
     const Converter& converter;
 
-    // How many of the entry's bytes the archive holds: fewer than its size when the entry
-    // reaches past the end of a short archive. Only what the archive holds is ever written: a
-    // damaged directory can claim gigabytes for an entry of a small file.
-    std::uint64_t HeldSize(std::uint64_t archiveSize) const {
-        return start >= archiveSize ? 0 : std::min<std::uint64_t>(item.size, archiveSize - start);
-    }
+    std::uint64_t HeldSize(std::uint64_t archiveSize) const { return HeldBytes(start, item.size, archiveSize); }
 };
 
 // What the converter of an entry reads: the bytes the archive holds of it, and those after it
@@ -259,8 +261,7 @@ void RefuseToOverwriteWork(const WorkTree& tree, InputFile& archive, const std::
         if (found == byName.end()) return std::nullopt;
         const std::size_t k = found->second;
         std::lock_guard<std::mutex> lock(reading);
-        Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(
-            entries[k].size, starts[k] >= archive.Size() ? 0 : archive.Size() - starts[k])));
+        Bytes bytes(static_cast<std::size_t>(HeldBytes(starts[k], entries[k].size, archive.Size())));
         archive.ReadPadded(starts[k], bytes.data(), bytes.size());
         return bytes;
     };

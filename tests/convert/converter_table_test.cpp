@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "cfa.h"
 #include "cif.h"
@@ -19,6 +20,7 @@
 #include "round_trip.h"
 #include "sound_bytes.h"
 #include "tree_files.h"
+#include "tree_record.h"
 #include "type_names.h"
 #include "test_bytes.h"
 
@@ -251,6 +253,51 @@ TEST(ConverterTable, EveryEntryComesBackThroughItsOwnConverter) {
         std::vector<std::string> notes;
         EXPECT_EQ(FinishLine(line, state.get(), notes), c.bytes);
         EXPECT_TRUE(notes.empty());
+    }
+}
+
+// The files a line's entry is made from, as the tree's record keeps them, are every file its
+// export writes and every file its way back reads (present or not): a file outside them could
+// change the entry while the record calls the line untouched.
+TEST(ConverterTable, TheRecordCoversEveryFileALineIsMadeFrom) {
+    // The names a converter asks for, whether they are there or not.
+    class AskedFiles : public TreeFiles {
+    public:
+        explicit AskedFiles(const TreeFiles& files) : files_(files) {}
+        Bytes Read(std::string_view name) const override { return Asked(name).Read(name); }
+        std::optional<Bytes> ReadIfPresent(std::string_view name, std::size_t maxBytes) const override {
+            return Asked(name).ReadIfPresent(name, maxBytes);
+        }
+        std::uint64_t SizeOf(std::string_view name) const override { return Asked(name).SizeOf(name); }
+        std::string PathOf(std::string_view name) const override { return files_.PathOf(name); }
+        mutable std::set<std::string> asked;
+
+    private:
+        const TreeFiles& Asked(std::string_view name) const {
+            asked.insert(std::string(name));
+            return files_;
+        }
+        const TreeFiles& files_;
+    };
+
+    const WorkTree tree("/game");
+    const ConversionContext context(BuiltInPalette);
+    for (const Case& c : Cases()) {
+        if (c.way == Way::kStreamed || c.way == Way::kStored) continue;
+        SCOPED_TRACE(Describe(c));
+        const Converter& converter = *ConverterFor(c.type);
+        EntryBytes entry{c.name, static_cast<std::uint32_t>(c.bytes.size()), c.bytes, c.after};
+        entry.after.resize(static_cast<std::size_t>(converter.BytesAfter(c.name, entry.size)));
+        ProvedExport proved = ExportAndProve(converter, entry, context, tree, c.type);
+        const ExportedFiles& files = std::get<ExportedFiles>(proved.result);
+        const std::vector<std::string> names = LineFileNames(converter, files.listLine);
+        const std::set<std::string> recorded(names.begin(), names.end());
+        for (const TreeFile& file : files.files) EXPECT_TRUE(recorded.contains(file.name)) << file.name;
+        const ExportedFileSet exported(files, tree, c.type);
+        AskedFiles asked(exported);
+        PrepareLine(converter, asked, files.listLine, context);
+        converter.PrepareCost(asked, files.listLine);
+        for (const std::string& name : asked.asked) EXPECT_TRUE(recorded.contains(name)) << name;
     }
 }
 
