@@ -63,9 +63,11 @@ Bytes ReadWholeFile(const std::string& path) {
 }
 
 std::optional<Bytes> ReadFileIfPresent(const std::string& path) {
+    errno = 0;
     std::FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr) {
-        if (!PathExists(path)) return std::nullopt;
+        // "No such file" needs no second look; any other failure is told apart by one.
+        if (errno == ENOENT || !PathExists(path)) return std::nullopt;
         throw OpenError(path);
     }
     // Read whole at once, so no buffer is needed.
