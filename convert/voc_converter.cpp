@@ -134,7 +134,8 @@ std::optional<VocRepeat> RepeatOf(const WavSound& wav, std::uint32_t rate, std::
     if (loop.mode != WavLoopMode::kForward) {
         notes.push_back("WARNING: the loop of " + std::string(wavName) + " does not play forward; the game repeats it forward.");
     }
-    if (loop.playCount == kPlaysAtRepeatCountZero - 1) return std::nullopt;
+    const bool playsOnce = loop.playCount == 1;
+    if (playsOnce) return std::nullopt;
     const auto count = static_cast<std::uint16_t>(loop.playCount == kEndlessPlays ? kVocEndlessRepeat
                                                                                   : loop.playCount - kPlaysAtRepeatCountZero);
     VocRepeat repeat{Scaled(loop.start, wav.rate, rate), Scaled(loop.end, wav.rate, rate), count};
@@ -162,8 +163,9 @@ std::string CutShortWarning(std::string_view wavName, const WavDataCut& cut) {
            " bytes, but the file holds " + std::to_string(cut.present) + " of them; the samples in those go in.";
 }
 
-// The time constant a WAV goes back at: its side file's, or for a new sound the one nearest
-// its own rate. The side file's reading tells whether the sound is to repeat.
+// What a WAV goes back with besides its samples: its side file's version, time constant and
+// bytes after the end, or for a new sound the time constant nearest its own rate; and whether
+// the side file has the sound repeat.
 struct SoundSettings {
     VocSound sound;
     std::optional<bool> repeats;  // as the side file says; nothing without one

@@ -331,6 +331,13 @@ TEST(SoundConverter, ALoopThatShrinksToNothingKeepsOneSample) {
                                                   kContext);
         EXPECT_TRUE(std::holds_alternative<ExportedFiles>(again));
     }
+    // A sound of one sample at 44,100 Hz has none at 11,111 Hz: its loop has nothing to keep.
+    Made none = Repack({side, {"DOOR.WAV", WavFile(1, 44100, 8, {0x90}, {{0, 0, 3}})}});
+    EXPECT_EQ(none.entry, OneSound(166, {}));
+    EXPECT_EQ(none.notes, (std::vector<std::string>{
+                              "DOOR.WAV: 44100 Hz mono 8-bit made 11111 Hz mono 8-bit; no samples clipped.",
+                              "WARNING: the loop of DOOR.WAV holds no sample at 11111 Hz, nor does the sound; it goes "
+                              "without a repeat."}));
 }
 
 // A data chunk that claims more than the file holds: the file was cut short. The samples that
