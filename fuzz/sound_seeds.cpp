@@ -1,6 +1,7 @@
 // Writes the seeds of the voc, xmi, midi_read, wav_read and voc_side_file fuzz targets, made by
 // the programs' own writers and a few spelled out here, into the corpus folder given:
 // sound_seeds fuzz/corpus (see make_corpus.sh).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
