@@ -4,7 +4,8 @@ ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := archive_directory unpack list png_load picture_import font_load decode04 decode08 cif cfa dfa voc xmi midi_read
+FUZZ_TARGETS := archive_directory unpack list png_load picture_import font_load decode04 decode08 cif cfa dfa voc xmi midi_read \
+  wav_read side_file voc_side_file
 GENERATOR  := -G Ninja
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local

@@ -301,7 +301,7 @@ Bytes SoundSamples(Random& random, std::size_t count) {
     return samples;
 }
 
-// A VOC sound of count samples; with a repeat, its middle half plays three more times.
+// A VOC sound of count samples; with a repeat of its middle half, of repeat count 3.
 Bytes Sound(Random& random, std::size_t count, bool repeat) {
     VocSound sound;
     sound.timeConstant = kGameTimeConstant;

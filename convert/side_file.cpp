@@ -120,6 +120,7 @@ void SideFileWriter::PutBytes(std::string_view key, std::span<const std::uint8_t
 }
 
 SideFile::SideFile(std::span<const std::uint8_t> bytes, std::string path) : path_(std::move(path)) {
+    bytes = WithoutByteOrderMark(bytes);
     std::string text(bytes.begin(), bytes.end());
     std::size_t lineNumber = 0;
     for (std::size_t at = 0; at <= text.size();) {

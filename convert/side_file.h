@@ -5,7 +5,8 @@
 //
 // One item per line, "key: value"; a key may hold spaces ("frame 3"), the value is the rest of
 // the line with the spaces around it dropped. Lines starting with ";" are comments; empty lines
-// count for nothing. Written with CR LF line ends, read with CR LF, CR or LF.
+// count for nothing. Written with CR LF line ends, read with CR LF, CR or LF, and without a
+// byte-order mark at the start (Notepad saves one).
 
 #include <array>
 #include <cstdint>

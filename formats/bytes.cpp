@@ -1,5 +1,8 @@
 #include "bytes.h"
 
+#include <algorithm>
+#include <iterator>
+
 std::uint16_t ReadU16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
@@ -16,6 +19,14 @@ void AppendU16(Bytes& out, std::uint16_t value) {
 
 void AppendU32(Bytes& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::span<const std::uint8_t> WithoutByteOrderMark(std::span<const std::uint8_t> text) {
+    static constexpr std::uint8_t kMark[] = {0xEF, 0xBB, 0xBF};
+    if (text.size() >= std::size(kMark) && std::equal(std::begin(kMark), std::end(kMark), text.begin())) {
+        return text.subspan(std::size(kMark));
+    }
+    return text;
 }
 
 std::uint16_t ReadU16BigEndian(const std::uint8_t* bytes) {

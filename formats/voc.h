@@ -29,11 +29,17 @@ inline constexpr std::size_t kVocHeaderSize = 26;
 inline constexpr std::uint16_t kVocVersion = 0x010A;
 // The largest TC a new sound gets: 22,222 Hz.
 inline constexpr std::uint8_t kMaxNewTimeConstant = 211;
+// The largest TC taken at all: 43,478 Hz. The game's sound hardware plays rates up to about
+// 44 kHz; the TCs above ask for up to 1,000,000 Hz, which would only make an entry many times
+// larger for nothing.
+inline constexpr std::uint8_t kMaxTimeConstant = 233;
+// The repeat count that repeats a part endlessly.
+inline constexpr std::uint16_t kVocEndlessRepeat = 0xFFFF;
 
 struct VocRepeat {
     std::size_t start = 0;    // the samples before the repeated part
     std::size_t end = 0;      // the samples before the first one after it
-    std::uint16_t count = 0;  // as stored
+    std::uint16_t count = 0;  // as stored: the part plays count + 2 times (once, then count + 1 more), or endlessly
     bool operator==(const VocRepeat&) const = default;
 };
 

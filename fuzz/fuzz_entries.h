@@ -36,6 +36,12 @@ void FuzzDfa(FuzzInput input);
 void FuzzVoc(FuzzInput input);
 void FuzzXmi(FuzzInput input);
 void FuzzMidiRead(FuzzInput input);
+// The whole input is a WAV file.
+void FuzzWavRead(FuzzInput input);
+// The whole input is a side file.
+void FuzzSideFile(FuzzInput input);
+// The first byte chooses a WAV file; the rest is its sound side file.
+void FuzzVocSideFile(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -50,7 +56,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"cif", FuzzCif},                            {"cfa", FuzzCfa},
     {"dfa", FuzzDfa},
     {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
-    {"midi_read", FuzzMidiRead},
+    {"midi_read", FuzzMidiRead},                 {"wav_read", FuzzWavRead},
+    {"side_file", FuzzSideFile},                 {"voc_side_file", FuzzVocSideFile},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

@@ -2,8 +2,8 @@
 # Writes the seed corpora under fuzz/corpus/ from the build's own sample archive (bsagen),
 # what the unpacker makes of it, the sample font, a selection of the PNG test suite, the
 # reference streams of the picture compressions, animations written by the format encoders
-# (animation_seeds), sounds, music and MIDI files made by the programs' own writers
-# (sound_seeds), and a few small hand-made inputs. Run from
+# (animation_seeds), sounds, music, MIDI and WAV files made by the programs' own writers
+# (sound_seeds), the side files of the sample, and a few small hand-made inputs. Run from
 # the repository root: sh fuzz/make_corpus.sh [BUILD]
 set -eu
 build=${1:-build}
@@ -70,6 +70,15 @@ for t in sorted(os.listdir(glob)):
 put("list", "line_ends", b"\x01B.VOC\rA.VOC\nC\r\n\r\nD.X.Y\r\n")
 put("list", "equal_keys", b"\x02A.X\r\nA.X\r\nA.X\r\nB\\A.X\r\nC:A.X\r\n")
 put("list", "zero_byte", b"\x0aA.PNG\r\nB\0C.PNG\r\n")
+
+# Side files: every one the unpacker wrote, and a few hand-made ones.
+for t in sorted(os.listdir(glob)):
+    for f in sorted(os.listdir(os.path.join(glob, t))):
+        if f.endswith(".TXT"):
+            put("side_file", f.lower().replace(".", "_"), read(glob, t, f))
+put("side_file", "byte_order_mark", b"\xef\xbb\xbf; comment\r\nformat: CFA\r\nsize: 64 x 80\r\n")
+put("side_file", "line_ends", b"a: 1\rb:  00 AB ff \nc: none\r\n\r\n;x: y\nd:0x10, 7")
+put("side_file", "key_twice", b"a: 1\r\na: 2\r\n")
 
 # PNG pictures: the unpacker's own and a selection of the test suite, with its licence.
 pngs = {}

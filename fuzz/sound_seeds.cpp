@@ -1,5 +1,7 @@
-// Writes the seeds of the voc, xmi and midi_read fuzz targets, made by the programs' own
-// writers, into the corpus folder given: sound_seeds fuzz/corpus (see make_corpus.sh).
+// Writes the seeds of the voc, xmi, midi_read, wav_read and voc_side_file fuzz targets, made by
+// the programs' own writers and a few spelled out here, into the corpus folder given:
+// sound_seeds fuzz/corpus (see make_corpus.sh).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,7 @@
 
 #include "midi.h"
 #include "voc.h"
+#include "wav.h"
 #include "xmi.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +52,41 @@ XmiSequence Song(std::uint8_t program) {
 }
 
 MidiEvent Event(std::uint64_t tick, Bytes message) { return {tick, std::move(message)}; }
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Le16(std::uint16_t v) {
+    Bytes bytes;
+    AppendU16(bytes, v);
+    return bytes;
+}
+
+Bytes Le32(std::uint32_t v) {
+    Bytes bytes;
+    AppendU32(bytes, v);
+    return bytes;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A RIFF/WAVE file of a plain fmt chunk (format 1 PCM or 3 float) and a data chunk.
+Bytes Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data) {
+    const auto block = static_cast<std::uint16_t>(channels * bits / 8);
+    Bytes body = Cat({Text("WAVE"), Text("fmt "), Le32(16), Le16(format), Le16(channels), Le32(rate), Le32(rate * block),
+                      Le16(block), Le16(bits), Text("data"), Le32(static_cast<std::uint32_t>(data.size())), data});
+    if (data.size() % 2 != 0) body.push_back(0);
+    return Cat({Text("RIFF"), Le32(static_cast<std::uint32_t>(body.size())), body});
+}
+
+// A sound's side file as the unpacker writes it, without its comments.
+std::string VocSide(int timeConstant, const char* repeat) {
+    return "; unpackbsa wrote this beside DOOR.WAV\r\nversion: 0x010A\r\ntime constant: " + std::to_string(timeConstant) +
+           "\r\nafter end: none\r\nrepeat: " + repeat + "\r\n";
+}
 
 }  // namespace
 
@@ -98,5 +136,29 @@ int main(int argc, char** argv) {
          1920},
     };
     Put(corpus, "midi_read", "format1", WriteMidiFile(sequencer));
+
+    // WAV files: as the unpacker writes them, and as editors and tools save them.
+    Put(corpus, "wav_read", "unpacked", EncodeWav(Ramp(64), 11111, std::nullopt));
+    Put(corpus, "wav_read", "unpacked_loop", EncodeWav(Ramp(100), 22222, WavLoop{20, 80, 5, WavLoopMode::kForward}));
+    Put(corpus, "wav_read", "unpacked_endless", EncodeWav(Ramp(9), 8130, WavLoop{0, 9, 0, WavLoopMode::kForward}));
+    Put(corpus, "wav_read", "empty_sound", EncodeWav({}, 11111, std::nullopt));
+    Bytes stereo16;
+    for (int i = 0; i < 40; ++i) stereo16 = Cat({stereo16, Le16(static_cast<std::uint16_t>(i * 1500)), Le16(static_cast<std::uint16_t>(-i * 700))});
+    Put(corpus, "wav_read", "stereo16", Wav(1, 2, 44100, 16, stereo16));
+    Bytes floats;
+    for (std::uint32_t word : {0x3F000000u, 0xBE000000u, 0x3FC00000u, 0x7FC00000u}) floats = Cat({floats, Le32(word)});
+    Put(corpus, "wav_read", "float32", Wav(3, 1, 22050, 32, floats));
+    Bytes cut = EncodeWav(Ramp(64), 11111, std::nullopt);
+    cut.resize(cut.size() - 30);
+    Put(corpus, "wav_read", "cut_short", cut);
+    Bytes piped = Wav(1, 1, 8000, 8, Ramp(33));
+    for (std::size_t at : {4u, 40u}) std::fill(piped.begin() + static_cast<std::ptrdiff_t>(at), piped.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0xFF);
+    Put(corpus, "wav_read", "piped", piped);
+
+    // The sound side file: the first byte chooses the WAV beside it.
+    Put(corpus, "voc_side_file", "own_rate", Cat({{0}, Text(VocSide(166, "yes"))}));
+    Put(corpus, "voc_side_file", "short_loop", Cat({{1}, Text(VocSide(166, "yes"))}));
+    Put(corpus, "voc_side_file", "fastest", Cat({{2}, Text(VocSide(233, "no"))}));
+    Put(corpus, "voc_side_file", "byte_order_mark", Cat({{1}, {0xEF, 0xBB, 0xBF}, Text(VocSide(211, "no"))}));
     return 0;
 }

@@ -27,13 +27,21 @@ constexpr char kUnityNote = 60;
 
 // A file in memory for libsndfile's virtual I/O: the bytes of a file to read, or the bytes
 // written so far.
+// A file to read may be known by its start alone (inputSize then says how long the whole file
+// is): reads past the bytes at hand find nothing, as at the end of a file.
+// A file read may also be given a word in place of the one it holds (sizeAt, size): the data
+// size a writer to a pipe could not fill in, which libsndfile would take literally.
 struct MemoryFile {
     std::span<const std::uint8_t> input;
+    std::uint64_t inputSize = 0;
+    std::optional<std::uint64_t> sizeAt;
+    std::uint32_t size = 0;
     Bytes output;
     bool writing = false;
     sf_count_t position = 0;
 
-    sf_count_t Size() const { return static_cast<sf_count_t>(writing ? output.size() : input.size()); }
+    sf_count_t Size() const { return static_cast<sf_count_t>(writing ? output.size() : inputSize); }
+    sf_count_t Held() const { return static_cast<sf_count_t>(writing ? output.size() : input.size()); }
     const std::uint8_t* Data() const { return writing ? output.data() : input.data(); }
 };
 
@@ -51,9 +59,19 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
 
 sf_count_t Read(void* out, sf_count_t count, void* user) {
     MemoryFile& file = Of(user);
-    sf_count_t available = std::max<sf_count_t>(0, file.Size() - file.position);
+    sf_count_t available = std::max<sf_count_t>(0, file.Held() - file.position);
     sf_count_t n = std::clamp<sf_count_t>(count, 0, available);
     if (n > 0) std::memcpy(out, file.Data() + file.position, static_cast<std::size_t>(n));
+    if (file.sizeAt) {
+        Bytes word;
+        AppendU32(word, file.size);
+        for (sf_count_t i = 0; i < n; ++i) {
+            const auto at = static_cast<std::uint64_t>(file.position + i);
+            if (at >= *file.sizeAt && at < *file.sizeAt + word.size()) {
+                static_cast<std::uint8_t*>(out)[i] = word[at - *file.sizeAt];
+            }
+        }
+    }
     file.position += n;
     return n;
 }
@@ -152,6 +170,57 @@ std::string LoopText(const WavLoop& loop) {
     return "from sample " + std::to_string(loop.start) + " to " + std::to_string(loop.end - 1u);
 }
 
+// A data chunk's start and the size its header states.
+struct DataChunk {
+    std::uint64_t start = 0;
+    std::uint32_t size = 0;
+};
+
+// The data chunk of a RIFF/WAVE file, found by walking its chunks from the first; nothing when
+// the file is not RIFF/WAVE (RF64 keeps its sizes elsewhere) or no data chunk header lies
+// within it.
+std::optional<DataChunk> FindDataChunk(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kChunkHeader = 8;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return std::nullopt;
+    }
+    std::uint64_t at = 12;
+    while (bytes.size() - at >= kChunkHeader) {
+        const std::uint32_t size = ReadU32(&bytes[at + 4]);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) return DataChunk{at + kChunkHeader, size};
+        at += kChunkHeader + std::uint64_t{size} + (size & 1u);  // chunks are padded to even
+        if (at > bytes.size()) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The data sizes that tools writing to a pipe leave, as they cannot go back to fill in the
+// size: 0, 0xFFFFFFFF, and sox's 0x7FFFF000.
+bool IsPipeSize(std::uint32_t size) { return size == 0 || size == 0xFFFFFFFFu || size == 0x7FFFF000u; }
+
+// A file whose data chunk states 0 bytes, but whose RIFF size does not reach past that chunk's
+// header, was written to a pipe: its samples are the rest of the file. libsndfile would read
+// none, so it is given the size they have (at most what the word holds). An empty data chunk
+// followed by other chunks within the RIFF size is what it says.
+void FillPipedDataSize(MemoryFile& file, std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+    const std::optional<DataChunk> data = FindDataChunk(bytes);
+    if (!data || data->size != 0 || fileSize <= data->start) return;
+    const std::uint32_t riffSize = ReadU32(&bytes[4]);
+    if (!IsPipeSize(riffSize) && std::uint64_t{riffSize} + 8 > data->start) return;
+    file.sizeAt = data->start - 4;
+    file.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(fileSize - data->start, 0xFFFFFFFEu));
+}
+
+// Whether a data chunk's size says the file was cut short: more than the file holds after the
+// chunk's start, and not one of the sizes left by a writer that could not go back to fill it in.
+std::optional<WavDataCut> CutOf(std::span<const std::uint8_t> bytes) {
+    const std::optional<DataChunk> data = FindDataChunk(bytes);
+    if (!data || IsPipeSize(data->size)) return std::nullopt;
+    const std::uint64_t present = bytes.size() - data->start;
+    if (data->size <= present) return std::nullopt;
+    return WavDataCut{data->size, present};
+}
+
 // Every frame of an open sound, its channels averaged.
 std::vector<float> ReadMono(SNDFILE* sound, const SF_INFO& info, std::size_t fileSize) {
     const int channels = info.channels;
@@ -224,6 +293,8 @@ WavSound DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name)
     if (bytes.empty()) throw ReadFailure(name, "the file is empty");
     MemoryFile file;
     file.input = bytes;
+    file.inputSize = bytes.size();
+    FillPipedDataSize(file, bytes, bytes.size());
     SF_INFO info{};
     std::string reason;
     SoundFile sound = Open(file, SFM_READ, info, reason);
@@ -242,6 +313,7 @@ WavSound DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name)
     wav.rate = static_cast<std::uint32_t>(info.samplerate);
     wav.channels = info.channels;
     wav.form = FormText(info);
+    wav.cut = CutOf(bytes);
     wav.mono = ReadMono(sound.get(), info, bytes.size());
     if (sf_error(sound.get()) != SF_ERR_NO_ERROR) throw ReadFailure(name, sf_strerror(sound.get()));
 
@@ -270,6 +342,19 @@ WavSound DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name)
         wav.unsigned8 = std::move(raw);
     }
     return wav;
+}
+
+std::optional<WavExtent> WavExtentOf(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+    if (head.empty() || fileSize < head.size() || fileSize > std::uint64_t{INT64_MAX}) return std::nullopt;
+    MemoryFile file;
+    file.input = head;
+    file.inputSize = fileSize;
+    FillPipedDataSize(file, head, fileSize);
+    SF_INFO info{};
+    std::string reason;
+    SoundFile sound = Open(file, SFM_READ, info, reason);
+    if (!sound || info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) return std::nullopt;
+    return WavExtent{static_cast<std::uint32_t>(info.samplerate), static_cast<std::uint64_t>(info.frames)};
 }
 
 std::vector<float> Resample(std::span<const float> samples, std::uint32_t fromRate, std::uint32_t toRate,

@@ -37,6 +37,14 @@ struct WavLoop {
 // the rate be 1 .. 2^31 - 1, and a loop's mode other than kOther; Failure otherwise.
 Bytes EncodeWav(std::span<const std::uint8_t> samples, std::uint32_t rate, const std::optional<WavLoop>& loop);
 
+// A data chunk that states more bytes than the file holds after its start: the file was cut
+// short (a copy broken off, an editor that crashed). Both counts in bytes.
+struct WavDataCut {
+    std::uint64_t claimed = 0;
+    std::uint64_t present = 0;
+    bool operator==(const WavDataCut&) const = default;
+};
+
 // What a WAV file holds, as the converter needs it.
 struct WavSound {
     std::uint32_t rate = 0;
@@ -54,6 +62,10 @@ struct WavSound {
     // The sample bytes exactly as stored, when the file is 8-bit unsigned PCM mono: such a
     // sound can go into the game unchanged.
     std::optional<Bytes> unsigned8;
+    // Set when the file is cut short: its samples are those the file holds. A data chunk of
+    // size 0, 0xFFFFFFFF or 0x7FFFF000, what tools writing to a pipe leave (they cannot go back
+    // to write the size), is taken to reach the end of the file, and is not cut short.
+    std::optional<WavDataCut> cut;
 };
 
 // Reads WAV bytes: any WAV libsndfile reads (plain, WAVE_FORMAT_EXTENSIBLE or RF64; any
@@ -63,6 +75,17 @@ struct WavSound {
 // what EncodeWav makes of a sound with no samples, and whether such a sound is acceptable is
 // for the caller to decide.
 WavSound DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name);
+
+// What the start of a WAV file tells of its sound before the samples are read: its rate and
+// its frames (samples of each channel), as far as a file of fileSize bytes can hold them.
+struct WavExtent {
+    std::uint32_t rate = 0;
+    std::uint64_t frames = 0;
+};
+
+// The extent of a WAV file of fileSize bytes from its first bytes (head), which must reach the
+// start of its samples; nothing when they do not, or are not the start of a WAV file.
+std::optional<WavExtent> WavExtentOf(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 
 // The samples at toRate instead of fromRate, made by libsamplerate at its best quality
 // (SRC_SINC_BEST_QUALITY). The result has round(n * toRate / fromRate) samples, halves

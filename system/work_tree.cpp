@@ -1,5 +1,6 @@
 #include "work_tree.h"
 
+#include "bytes.h"
 #include "platform.h"
 
 namespace {
@@ -62,6 +63,7 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 std::vector<std::string> ParseList(std::span<const std::uint8_t> text) {
+    text = WithoutByteOrderMark(text);
     std::vector<std::string> lines;
     std::string line;
     bool open = false;  // a line has begun and not yet ended

@@ -39,5 +39,6 @@ inline constexpr std::string_view kListName = "Files.txt";
 bool IsPlainFileName(std::string_view name);
 
 // The lines of a list: ended by CR LF, CR or LF; taken as they stand, empty lines kept, no
-// empty line added for a final line end; reading stops at the first zero byte.
+// empty line added for a final line end; reading stops at the first zero byte. A byte-order
+// mark at the start is no part of the first line.
 std::vector<std::string> ParseList(std::span<const std::uint8_t> text);

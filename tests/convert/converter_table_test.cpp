@@ -220,14 +220,18 @@ TEST(ConverterTable, EveryEntryComesBackThroughItsOwnConverter) {
 
         if (c.way == Way::kStreamed) {
             ASSERT_TRUE(converter->Streams());
-            EXPECT_FALSE(converter->Claims(c.name));
             EXPECT_EQ(ArchiveNameOf(MasterLine(c.type, c.name)), c.name);
-            // The file is the entry through the transform, which the way back applies again.
+            // The file is the entry through the transform; the way back applies it again, as a
+            // stream or, for a line the converter claims (INF text, read whole), in Prepare.
             Bytes file = c.bytes;
-            if (PieceTransform transform = converter->StreamTransform()) {
-                transform(file, 0);
-                transform(file, 0);
+            PieceTransform transform = converter->StreamTransform();
+            if (transform) transform(file, 0);
+            if (converter->Claims(c.name)) {
+                const ExportedFiles exported{{{c.name, file}}, c.name, {}};
+                EXPECT_EQ(converter->Prepare(ExportedFileSet(exported, tree, c.type), c.name, context).entry, c.bytes);
+                continue;
             }
+            if (transform) transform(file, 0);
             EXPECT_EQ(file, c.bytes);
             continue;
         }

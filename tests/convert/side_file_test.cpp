@@ -42,6 +42,21 @@ TEST(SideFile, ReadWithAnyLineEndsCommentsAndSpaces) {
     EXPECT_FALSE(file.Has("frames"));
 }
 
+// Notepad and other editors save UTF-8 with a byte-order mark (EF BB BF): before the first line
+// it is no part of the text, and the lines are counted as without it.
+TEST(SideFile, ReadWithoutAByteOrderMark) {
+    const SideFile commented(Text("\xEF\xBB\xBF; unpackbsa wrote this: keys follow\r\nformat: CFA\r\nwidth: x\r\n"), "X.TXT");
+    EXPECT_EQ(commented.Keys(), (std::vector<std::string>{"format", "width"}));
+    EXPECT_EQ(ErrorOf([&] { commented.Number("width", 9); }),
+              "EInputError: The side file X.TXT, line 3 (width): \"x\" is not a whole number from 0 to 9");
+    const SideFile plain(Text("\xEF\xBB\xBF" "format: CFA\r\n"), "X.TXT");
+    EXPECT_EQ(plain.Keys(), std::vector<std::string>{"format"});
+    EXPECT_EQ(plain.Text("format"), "CFA");
+    // Only at the start: after it, the bytes are the text's own.
+    const SideFile later(Text("a: \xEF\xBB\xBF\r\n"), "X.TXT");
+    EXPECT_EQ(later.Text("a"), "\xEF\xBB\xBF");
+}
+
 TEST(SideFile, SaysWhichFileAndLineIsWrong) {
     const SideFile file(Text("width: 65536\r\nheight: -3\r\nbytes: 0G 11\r\nmany: 99999999999999999999999\r\n"
                              "size: 64 x\r\n"),

@@ -25,14 +25,15 @@ std::string SideText(const std::string& version, int timeConstant, int rate, con
     return "; unpackbsa wrote this beside DOOR.WAV: what the WAV file cannot hold of the sound DOOR.VOC.\r\n"
            "; repackbsa reads it to make DOOR.VOC from DOOR.WAV again.\r\n"
            "; The time constant may be edited: the WAV goes back at its rate, 1000000 / (256 - time constant)\r\n"
-           "; Hz rounded down (166: 11111 Hz). A loop in the WAV (its smpl chunk) is the sound's repeat, its\r\n"
-           "; play count the repeat count. The version and the bytes after the end are best left alone.\r\n"
+           "; Hz rounded down (166: 11111 Hz), at most 233 (43478 Hz). A loop in the WAV (its smpl chunk) is\r\n"
+           "; the sound's repeat, its play count how many times the part plays (0: endlessly). The version\r\n"
+           "; and the bytes after the end are best left alone.\r\n"
            "version: " + version + "\r\n"
            "; time constant " + std::to_string(timeConstant) + ": " + std::to_string(rate) + " Hz\r\n"
            "time constant: " + std::to_string(timeConstant) + "\r\n"
            "after end: " + afterEnd + "\r\n"
            "; \"repeat: yes\": the sound repeats a part; a WAV saved without its loop goes back without the\r\n"
-           "; repeat, with a warning. \"no\" drops the repeat without one.\r\n"
+           "; repeat, with a warning. \"no\": the sound goes back without a repeat, even if the WAV has a loop.\r\n"
            "repeat: " + repeat + "\r\n";
 }
 
@@ -72,8 +73,8 @@ TEST(SoundConverter, ExportsTheWavAndItsSideFile) {
     EXPECT_EQ(files.files[0].name, "DOOR.VOC.TXT");
     EXPECT_EQ(std::string(files.files[0].bytes.begin(), files.files[0].bytes.end()), SideText("0x0114", 166, 11111, "AB 00", "yes"));
     EXPECT_EQ(files.files[1].name, "DOOR.WAV");
-    // The repeated part once, samples 2 to 4, its play count the stored count.
-    EXPECT_EQ(files.files[1].bytes, WavFile(1, 11111, 8, {1, 2, 3, 4, 5, 6}, {{2, 4, 3}}));
+    // The repeated part once, samples 2 to 4; count 3 plays it 5 times.
+    EXPECT_EQ(files.files[1].bytes, WavFile(1, 11111, 8, {1, 2, 3, 4, 5, 6}, {{2, 4, 5}}));
     EXPECT_EQ(Repack(files.files).entry, entry);
 }
 
@@ -148,14 +149,14 @@ TEST(SoundConverter, AnotherRateIsResampledAndTheLoopScalesWithIt) {
         VocRepeat repeat;
     };
     const Case cases[] = {
-        {22222, 2000, {100, 1099, 2}, 1000, {50, 550, 2}},
+        {22222, 2000, {100, 1099, 2}, 1000, {50, 550, 0}},
         // 2 x 11111 / 44100 is 0.504 and 7 x 11111 / 44100 1.764: samples 1 to 1 at the new rate.
-        {44100, 8000, {2, 6, 0}, 2016, {1, 2, 0}},
-        {5000, 600, {0, 599, 9}, 1333, {0, 1333, 9}},
+        {44100, 8000, {2, 6, 0}, 2016, {1, 2, 0xFFFF}},
+        {5000, 600, {0, 599, 9}, 1333, {0, 1333, 7}},
     };
     for (const Case& c : cases) {
         const Bytes wav = WavFile(1, c.rate, 8, Bytes(c.length, 0xA0), {c.loop});
-        Made made = Repack({SideFileOf(SideText("0x010A", 166, 11111, "none")), {"DOOR.WAV", wav}});
+        Made made = Repack({SideFileOf(SideText("0x010A", 166, 11111, "none", "yes")), {"DOOR.WAV", wav}});
         EXPECT_EQ(made.notes, std::vector<std::string>{"DOOR.WAV: " + std::to_string(c.rate) +
                                                        " Hz mono 8-bit made 11111 Hz mono 8-bit; no samples clipped."});
         Result<VocSound> sound = ParseVoc(made.entry);
@@ -194,7 +195,7 @@ TEST(SoundConverter, ANewSoundTakesTheNearestRate) {
 TEST(SoundConverter, LoopsAndEmptyWavs) {
     const TreeFile side = SideFileOf(SideText("0x010A", 166, 11111, "none"));
     // The first of two loops becomes the repeat; a loop played backward is repeated forward.
-    Made two = Repack({side, {"DOOR.WAV", WavFile(1, 11111, 8, {1, 2, 3, 4}, {{1, 1, 5, 2}, {0, 3, 1}})}});
+    Made two = Repack({SideFileOf(SideText("0x010A", 166, 11111, "none", "yes")), {"DOOR.WAV", WavFile(1, 11111, 8, {1, 2, 3, 4}, {{1, 1, 7, 2}, {0, 3, 1}})}});
     EXPECT_EQ(two.entry, Cat({VocHeader(), VocSoundBlock(166, {1}), VocRepeatStart(5), VocSoundBlock(166, {2}), kVocRepeatEnd,
                               VocSoundBlock(166, {3, 4}), kVocEnd}));
     EXPECT_EQ(two.notes, (std::vector<std::string>{
@@ -227,7 +228,17 @@ TEST(SoundConverter, FilesThatCannotBeUsedAreErrorsNamingThem) {
         {{}, "EFOpenError: Cannot open file /game/GLOBAL/VOC/DOOR.WAV"},
         {{{"DOOR.WAV", WavFile(1, 11111, 8, {1, 2}, {{0, 1, 70000}})}},
          "EInputError: The loop of the WAV file /game/GLOBAL/VOC/DOOR.WAV plays 70000 times, but a sound's repeat "
-         "counts at most 65535"},
+         "plays its part at most 65536 times, or endlessly (play count 0)"},
+        {{{"DOOR.WAV", WavFile(1, 11111, 8, {1, 2}, {{0, 1, 65537}})}},
+         "EInputError: The loop of the WAV file /game/GLOBAL/VOC/DOOR.WAV plays 65537 times, but a sound's repeat "
+         "plays its part at most 65536 times, or endlessly (play count 0)"},
+        // The game's sound hardware plays up to about 44 kHz: 233 asks for 43,478 Hz, 234 for 45,454 Hz.
+        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 234\r\nafter end: none\r\nrepeat: no\r\n")},
+         "EInputError: " + sidePath + ", line 2 (time constant): time constant 234 (45454 Hz) is faster than the "
+         "game's sounds play; the fastest is time constant 233 (43478 Hz)"},
+        {{wav, SideFileOf("version: 0x010A\r\ntime constant: 255\r\nafter end: none\r\nrepeat: no\r\n")},
+         "EInputError: " + sidePath + ", line 2 (time constant): time constant 255 (1000000 Hz) is faster than the "
+         "game's sounds play; the fastest is time constant 233 (43478 Hz)"},
         {{wav, SideFileOf("version: 0x010A\r\ntime constant: 256\r\nafter end: none\r\nrepeat: no\r\n")},
          "EInputError: " + sidePath + ", line 2 (time constant): \"256\" is not a whole number from 0 to 255"},
         {{wav, SideFileOf("version: 0x10000\r\ntime constant: 1\r\nafter end: none\r\nrepeat: no\r\n")},
@@ -244,4 +255,145 @@ TEST(SoundConverter, FilesThatCannotBeUsedAreErrorsNamingThem) {
          "EInputError: " + sidePath + ", line 4 (repeat): \"maybe\" is neither \"yes\" nor \"no\""},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Repack(c.files); }), c.error);
+}
+
+// The side file has the last word on the repeat: "repeat: no" leaves out a loop the WAV still
+// holds, and says so, with how to keep it.
+TEST(SoundConverter, RepeatNoLeavesTheLoopOut) {
+    const Bytes looped = WavFile(1, 11111, 8, {1, 2, 3, 4}, {{1, 2, 5}});
+    Made no = Repack({SideFileOf(SideText("0x010A", 166, 11111, "none", "no")), {"DOOR.WAV", looped}});
+    EXPECT_EQ(no.entry, OneSound(166, {1, 2, 3, 4}));
+    EXPECT_EQ(no.notes, std::vector<std::string>{"DOOR.WAV: its loop is left out, as \"repeat: no\" in DOOR.VOC.TXT "
+                                                 "says; set \"repeat: yes\" to keep it."});
+    const Bytes repeated = Cat({VocHeader(), VocSoundBlock(166, {1}), VocRepeatStart(3), VocSoundBlock(166, {2, 3}),
+                                kVocRepeatEnd, VocSoundBlock(166, {4}), kVocEnd});
+    Made yes = Repack({SideFileOf(SideText("0x010A", 166, 11111, "none", "yes")), {"DOOR.WAV", looped}});
+    EXPECT_EQ(yes.entry, repeated);
+    EXPECT_EQ(yes.notes, std::vector<std::string>{});
+    // A new sound, without a side file, takes the WAV's loop.
+    EXPECT_EQ(Repack({{"DOOR.WAV", looped}}).entry, repeated);
+}
+
+// A VOC's repeat count c plays its part c + 2 times (0xFFFF: endlessly), a WAV loop's play count
+// is how many times its part plays (0: endlessly): endless stays endless both ways, and every
+// count comes back as itself.
+TEST(SoundConverter, RepeatCountsKeepTheirMeaningBothWays) {
+    struct Case {
+        std::uint16_t repeatCount;
+        std::uint32_t playCount;
+    };
+    for (const Case& c : {Case{0xFFFF, 0}, Case{0, 2}, Case{1, 3}, Case{3, 5}, Case{0xFFFD, 0xFFFF}, Case{0xFFFE, 0x10000}}) {
+        SCOPED_TRACE(c.repeatCount);
+        const Bytes entry = Cat({VocHeader(), VocSoundBlock(166, {1}), VocRepeatStart(c.repeatCount),
+                                 VocSoundBlock(166, {2, 3}), kVocRepeatEnd, kVocEnd});
+        Export result = VocConverter().ExportEntry({"DOOR.VOC", static_cast<std::uint32_t>(entry.size()), entry, {}}, kContext);
+        ASSERT_TRUE(std::holds_alternative<ExportedFiles>(result));
+        const ExportedFiles& files = std::get<ExportedFiles>(result);
+        EXPECT_EQ(files.files[1].bytes, WavFile(1, 11111, 8, {1, 2, 3}, {{1, 2, c.playCount}}));
+        EXPECT_EQ(Repack(files.files).entry, entry);
+        // A new sound of that loop, without a side file, repeats the same way.
+        EXPECT_EQ(Repack({{"DOOR.WAV", WavFile(1, 11111, 8, {1, 2, 3}, {{1, 2, c.playCount}})}}).entry, entry);
+    }
+    // A loop that plays its part once is the sound as it stands: no repeat.
+    const TreeFile side = SideFileOf(SideText("0x010A", 166, 11111, "none", "yes"));
+    Made once = Repack({side, {"DOOR.WAV", WavFile(1, 11111, 8, {1, 2, 3}, {{1, 2, 1}})}});
+    EXPECT_EQ(once.entry, OneSound(166, {1, 2, 3}));
+    EXPECT_EQ(once.notes, std::vector<std::string>{});
+}
+
+// A loop over fewer samples than the entry's rate has from one to the next would shrink to a
+// repeat of none, which nothing plays and no unpack takes back: it keeps one sample, with a
+// warning.
+TEST(SoundConverter, ALoopThatShrinksToNothingKeepsOneSample) {
+    struct Case {
+        SmplLoop loop;  // in 40 samples at 44,100 Hz: 10 at 11,111 Hz
+        VocRepeat repeat;
+        std::string warning;
+    };
+    const Case cases[] = {
+        // Samples 6 and 7: the loop from 6 to 8 is 1.51 to 2.02 at 11,111 Hz, both rounded to 2.
+        {{6, 7, 4}, {2, 3, 2}, "WARNING: the loop of DOOR.WAV shrinks to no samples at 11111 Hz; it keeps one, sample 2."},
+        // The last two samples, 38 and 39: both round to the end, 10; the last sample is kept.
+        {{38, 39, 0}, {9, 10, 0xFFFF}, "WARNING: the loop of DOOR.WAV shrinks to no samples at 11111 Hz; it keeps one, sample 9."},
+    };
+    const TreeFile side = SideFileOf(SideText("0x010A", 166, 11111, "none", "yes"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        Made made = Repack({side, {"DOOR.WAV", WavFile(1, 44100, 8, Bytes(40, 0x80), {c.loop})}});
+        EXPECT_EQ(made.notes, (std::vector<std::string>{"DOOR.WAV: 44100 Hz mono 8-bit made 11111 Hz mono 8-bit; no samples clipped.",
+                                                        c.warning}));
+        Result<VocSound> sound = ParseVoc(made.entry);
+        ASSERT_TRUE(sound) << sound.problem;
+        EXPECT_EQ(sound.value->samples.size(), 10u);
+        EXPECT_EQ(sound.value->repeat, c.repeat);
+        // The next unpack takes it, as a WAV with a loop of that one sample.
+        Export again = VocConverter().ExportEntry({"DOOR.VOC", static_cast<std::uint32_t>(made.entry.size()), made.entry, {}},
+                                                  kContext);
+        EXPECT_TRUE(std::holds_alternative<ExportedFiles>(again));
+    }
+    // A sound of one sample at 44,100 Hz has none at 11,111 Hz: its loop has nothing to keep.
+    Made none = Repack({side, {"DOOR.WAV", WavFile(1, 44100, 8, {0x90}, {{0, 0, 3}})}});
+    EXPECT_EQ(none.entry, OneSound(166, {}));
+    EXPECT_EQ(none.notes, (std::vector<std::string>{
+                              "DOOR.WAV: 44100 Hz mono 8-bit made 11111 Hz mono 8-bit; no samples clipped.",
+                              "WARNING: the loop of DOOR.WAV holds no sample at 11111 Hz, nor does the sound; it goes "
+                              "without a repeat."}));
+}
+
+// A data chunk that claims more than the file holds: the file was cut short. The samples that
+// are there go in, with a warning naming the file and both counts. A size of 0 or 0xFFFFFFFF
+// is what a tool writing to a pipe leaves, and is no sign of a cut.
+TEST(SoundConverter, AWavCutShortGoesInWithAWarning) {
+    const TreeFile side = SideFileOf(SideText("0x010A", 166, 11111, "none"));
+    const Bytes whole = WavFile(1, 11111, 8, {1, 2, 3, 4, 5, 6, 7, 8});
+    Made cut = Repack({side, {"DOOR.WAV", Bytes(whole.begin(), whole.end() - 5)}});
+    EXPECT_EQ(cut.entry, OneSound(166, {1, 2, 3}));
+    EXPECT_EQ(cut.notes, std::vector<std::string>{"WARNING: DOOR.WAV is cut short: its data chunk claims 8 bytes, but the "
+                                                  "file holds 3 of them; the samples in those go in."});
+    for (std::uint32_t size : {0u, 0xFFFFFFFFu}) {
+        Bytes piped = whole;
+        const Bytes sizeBytes = Le32(size);
+        std::copy(sizeBytes.begin(), sizeBytes.end(), piped.begin() + 4);  // the RIFF size
+        std::copy(sizeBytes.begin(), sizeBytes.end(), piped.end() - 12);   // the data chunk's size
+        Made made = Repack({side, {"DOOR.WAV", piped}});
+        EXPECT_EQ(made.entry, OneSound(166, {1, 2, 3, 4, 5, 6, 7, 8})) << size;
+        EXPECT_EQ(made.notes, std::vector<std::string>{}) << size;
+    }
+}
+
+// A sound stored at a rate above the game's fastest cannot go back through its side file, so
+// it is carried as stored.
+TEST(SoundConverter, ASoundFasterThanTheGamePlaysIsCarriedAsStored) {
+    const Bytes entry = OneSound(240, {1, 2, 3});
+    Export result = VocConverter().ExportEntry({"FAST.VOC", static_cast<std::uint32_t>(entry.size()), entry, {}}, kContext);
+    ASSERT_TRUE(std::holds_alternative<CarriedAsStored>(result));
+    EXPECT_EQ(std::get<CarriedAsStored>(result).warning,
+              "WARNING: the sound FAST.VOC has time constant 240 (62500 Hz), faster than the game's sounds play; it is "
+              "extracted as stored.");
+    EXPECT_TRUE(std::holds_alternative<ExportedFiles>(
+        VocConverter().ExportEntry({"OK.VOC", 0, OneSound(233, {1, 2, 3}), {}}, kContext)));
+}
+
+// The repacker prepares sounds ahead within a bound of memory, as their prepare costs tell. A
+// sound's cost follows the samples it will make: a small WAV made at a high rate makes many.
+TEST(SoundConverter, PrepareCostFollowsTheSamplesMade) {
+    // 16,000 samples at 8,000 Hz: 16 KB, which at 43,478 Hz are 86,956 samples; as floats alone,
+    // 347,824 bytes.
+    const TreeFile wav{"DOOR.WAV", WavFile(1, 8000, 8, Bytes(16000, 0x80))};
+    auto cost = [&](int timeConstant) {
+        const ExportedFiles exported{{wav, SideFileOf(SideText("0x010A", timeConstant, 0, "none"))}, "DOOR.WAV", {}};
+        return VocConverter().PrepareCost(ExportedFileSet(exported, kTree, "VOC"), "DOOR.WAV");
+    };
+    EXPECT_GT(cost(233), 4u * 86956);
+    EXPECT_GT(cost(233), cost(131));  // 8,000 Hz
+    // A GSM WAV packs 320 samples into 65 bytes: its cost is reckoned from its samples too.
+    Bytes gsmFrames;
+    for (int block = 0; block < 50; ++block) gsmFrames = Cat({gsmFrames, Bytes(65, 0)});
+    const Bytes fmt = RiffChunk("fmt ", Cat({Le16(0x31), Le16(1), Le32(8000), Le32(1625), Le16(65), Le16(0), Le16(2),
+                                             Le16(320)}));
+    const Bytes fact = RiffChunk("fact", Le32(16000));
+    const Bytes body = Cat({Text("WAVE"), fmt, fact, RiffChunk("data", gsmFrames)});
+    const TreeFile gsm{"DOOR.WAV", Cat({Text("RIFF"), Le32(static_cast<std::uint32_t>(body.size())), body})};
+    const ExportedFiles exported{{gsm, SideFileOf(SideText("0x010A", 233, 0, "none"))}, "DOOR.WAV", {}};
+    EXPECT_GT(VocConverter().PrepareCost(ExportedFileSet(exported, kTree, "VOC"), "DOOR.WAV"), 4u * 86956);
 }

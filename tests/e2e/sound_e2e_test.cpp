@@ -19,7 +19,7 @@ using namespace sound_bytes;
 
 const Bytes kDoorSamples = {0x80, 0x90, 0xA0, 0x90, 0x80, 0x70, 0x60, 0x70, 0x80};
 const Bytes kDoor = Cat({VocHeader(), VocSoundBlock(166, kDoorSamples), kVocEnd});
-// A drum loop: two samples, then four repeated three more times, then one.
+// A drum loop: two samples, then four repeated (count 3: played five times), then one.
 const Bytes kDrumLoop = Cat({VocHeader(), VocSoundBlock(166, {0x80, 0x81}), VocRepeatStart(3),
                              VocSoundBlock(166, {0xF0, 0x10, 0xE0, 0x20}), kVocRepeatEnd, VocSoundBlock(166, {0x80}), kVocEnd});
 
@@ -84,7 +84,7 @@ TEST(SoundRoundTrip, SoundsAndMusicComeBackByteForByte) {
     EXPECT_EQ(game.ReadText("GLOBAL/XFM/Files.txt"), "BAD.XFM\r\nSUNNYDAY.MID\r\n");
     EXPECT_EQ(game.Read("GLOBAL/VOC/DOOR.WAV"), WavFile(1, 11111, 8, kDoorSamples));
     EXPECT_EQ(game.Read("GLOBAL/VOC/DRUMLOOP.WAV"),
-              WavFile(1, 11111, 8, {0x80, 0x81, 0xF0, 0x10, 0xE0, 0x20, 0x80}, {{2, 5, 3}}));
+              WavFile(1, 11111, 8, {0x80, 0x81, 0xF0, 0x10, 0xE0, 0x20, 0x80}, {{2, 5, 5}}));
     EXPECT_EQ(game.Read("GLOBAL/XMI/SUNNYDAY.MID"),
               MidiFileBytes(0, 60, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x05, 0x00, 0xB0, 0x74, 0x00,
                                      0x00, 0x90, 0x3C, 0x64, 0x1E, 0x80, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x64, 0x1E, 0x80,
@@ -158,4 +158,70 @@ TEST(SoundRoundTrip, EditedFilesTakeTheGamesForms) {
                                             0x1E, 0x1E, 0xB0, 0x75, 0x7F, 0xFF, 0x2F, 0x00})})}));
     EXPECT_EQ(entries["SUNNYDAY.XFM"], Sunnyday(80));
     EXPECT_EQ(entries["DRUMLOOP.VOC"], kDrumLoop);
+}
+
+// Notepad saves text with a byte-order mark (EF BB BF) at its start. Lists, side files of
+// sounds and songs, and INF text saved that way go back as they were: the mark belongs to none
+// of their lines, and is no part of an INF's text.
+TEST(SoundRoundTrip, TextSavedWithAByteOrderMarkGoesBackAsItWas) {
+    GameDirectory game;
+    std::vector<std::pair<std::string, Bytes>> entries = Entries();
+    entries.emplace_back("TOWN.INF", Bytes{0xB9, 0x37, 0x1C, 0xE9, 0x4C, 0x20, 0x97, 0x7A, 0xF2});
+    const Bytes original = MakeArchive(entries);
+    game.Write("GLOBAL.BSA", original);
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n\r\n").status, 0);
+    const Bytes mark = {0xEF, 0xBB, 0xBF};
+    for (const std::string file : {"VOC/Files.txt", "VOC/DOOR.VOC.TXT", "VOC/DRUMLOOP.VOC.TXT", "XMI/Files.txt",
+                                   "XMI/SUNNYDAY.XMI.TXT", "INF/Files.txt", "INF/TOWN.INF"}) {
+        game.Write("GLOBAL/" + file, Cat({mark, game.Read("GLOBAL/" + file)}));
+    }
+
+    RunResult repack = game.Run("repackbsa", "\r\n\r\n");
+    EXPECT_EQ(repack.status, 0);
+    EXPECT_EQ(repack.out, kRepackStart + ListReport({"VOC", "XMI", "XFM", "INF"}) +
+                              Lines({"1/8 Files imported", "2/8 Files imported", "3/8 Files imported", "4/8 Files imported",
+                                     "5/8 Files imported", "6/8 Files imported", "7/8 Files imported", "8/8 Files imported",
+                                     "The previous archive is kept as GLOBAL.BSA.ORIG."}) +
+                              kClosing);
+    EXPECT_EQ(game.Read("GLOBAL.BSA"), original);
+}
+
+// An exported WAV cut short (a copy broken off: 5 of its 9 samples, and no pad byte) goes back with the samples it still holds,
+// and a warning names it and both counts; "repeat: no" drops the drum loop's repeat although
+// its WAV still holds the loop.
+TEST(SoundRoundTrip, ACutWavAndADroppedRepeatAreSaid) {
+    GameDirectory game;
+    game.Write("GLOBAL.BSA", MakeArchive(Entries()));
+    ASSERT_EQ(game.Run("unpackbsa", "\r\n\r\n").status, 0);
+    const Bytes door = game.Read("GLOBAL/VOC/DOOR.WAV");
+    game.Write("GLOBAL/VOC/DOOR.WAV", Bytes(door.begin(), door.end() - 5));
+    std::string side = game.ReadText("GLOBAL/VOC/DRUMLOOP.VOC.TXT");
+    ASSERT_TRUE(side.ends_with("repeat: yes\r\n"));
+    game.WriteText("GLOBAL/VOC/DRUMLOOP.VOC.TXT", side.substr(0, side.size() - 5) + "no\r\n");
+
+    RunResult repack = game.Run("repackbsa", "\r\n\r\n");
+    EXPECT_EQ(repack.status, 0);
+    EXPECT_EQ(repack.out,
+              kRepackStart + ListReport({"VOC", "XMI", "XFM"}) +
+                  Lines({"1/7 Files imported", "2/7 Files imported", "3/7 Files imported",
+                         "WARNING: DOOR.WAV is cut short: its data chunk claims 9 bytes, but the file holds 5 of them; the "
+                         "samples in those go in.",
+                         "4/7 Files imported",
+                         "DRUMLOOP.WAV: its loop is left out, as \"repeat: no\" in DRUMLOOP.VOC.TXT says; set \"repeat: "
+                         "yes\" to keep it.",
+                         "5/7 Files imported", "6/7 Files imported", "7/7 Files imported",
+                         "The previous archive is kept as GLOBAL.BSA.ORIG."}) +
+                  kClosing);
+    const Bytes archive = game.Read("GLOBAL.BSA");
+    const std::vector<entry> directory = ParseDirectory(std::span(archive).last(kRecordSize * ReadU16(archive.data())));
+    std::map<std::string, Bytes> entries;
+    std::size_t at = kCountSize;
+    for (const entry& item : directory) {
+        entries[item.name] = Bytes(archive.begin() + static_cast<std::ptrdiff_t>(at),
+                                   archive.begin() + static_cast<std::ptrdiff_t>(at + item.size));
+        at += item.size;
+    }
+    EXPECT_EQ(entries["DOOR.VOC"], Cat({VocHeader(), VocSoundBlock(166, {0x80, 0x90, 0xA0, 0x90, 0x80}), kVocEnd}));
+    EXPECT_EQ(entries["DRUMLOOP.VOC"],
+              Cat({VocHeader(), VocSoundBlock(166, {0x80, 0x81, 0xF0, 0x10, 0xE0, 0x20, 0x80}), kVocEnd}));
 }

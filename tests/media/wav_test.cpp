@@ -337,3 +337,79 @@ TEST(Wav, EqualRatesChangeNothingAndImpossibleRatesAreRefused) {
         }
     }
 }
+
+// A data chunk that claims more bytes than follow it: the file was cut short. The samples that
+// are there are read, and the cut is told in bytes, claimed and present. Writers to a pipe leave
+// a size of 0 or 0xFFFFFFFF (sox 0x7FFFF000), which tells no cut: the samples reach the end of
+// the file. A data size of 0 is read so where the RIFF size does not reach past the data chunk's
+// header; within a RIFF size that covers more chunks, it is an empty data chunk.
+TEST(Wav, ACutShortFileIsReadAsFarAsItGoes) {
+    const Bytes mono8 = Riff({Fmt(kPcm, 1, 11111, 8), RiffChunk("data", Bytes{0x80, 0x00, 0xC0, 0x40, 0xFF, 0x80})});
+    const Bytes stereo16 = Riff({Fmt(kPcm, 2, 22050, 16), RiffChunk("data", Cat({Le16(0x4000), Le16(0x4000),
+                                                                                 Le16(0xC000), Le16(0xC000)}))});
+    // The file with the RIFF size and the data chunk's size given.
+    auto withSizes = [](Bytes file, std::uint32_t riffSize, std::size_t at, std::uint32_t size) {
+        const Bytes riff = Le32(riffSize);
+        std::copy(riff.begin(), riff.end(), file.begin() + 4);
+        const Bytes bytes = Le32(size);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+        return file;
+    };
+    auto withDataSize = [&](const Bytes& file, std::size_t at, std::uint32_t size) {
+        return withSizes(file, static_cast<std::uint32_t>(file.size() - 8), at, size);
+    };
+    const std::vector<float> all = {0.0f, -1.0f, 0.5f, -0.5f, 127.0f / 128, 0.0f};
+    const std::size_t dataSizeAt = 12 + 24 + 4;  // after RIFF/WAVE, the fmt chunk and "data"
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::vector<float> mono;
+        std::optional<WavDataCut> cut;
+    } cases[] = {
+        {"8-bit mono cut after 3 samples", Bytes(mono8.begin(), mono8.end() - 3), {0.0f, -1.0f, 0.5f}, WavDataCut{6, 3}},
+        {"16-bit stereo cut within its second frame", Bytes(stereo16.begin(), stereo16.end() - 3), {0.5f},
+         WavDataCut{8, 5}},
+        {"cut within the data chunk's header", Bytes(mono8.begin(), mono8.begin() + dataSizeAt + 2), {}, std::nullopt},
+        {"sizes 0, as written to a pipe", withSizes(mono8, 0, dataSizeAt, 0), all, std::nullopt},
+        {"data size 0 and the RIFF size of the header alone, as written to a pipe", withSizes(mono8, 36, dataSizeAt, 0), all,
+         std::nullopt},
+        {"RIFF size 0xFFFFFFFF and data size 0", withSizes(mono8, 0xFFFFFFFF, dataSizeAt, 0), all, std::nullopt},
+        {"an empty data chunk, then another chunk",
+         Riff({Fmt(kPcm, 1, 11111, 8), RiffChunk("data", {}), RiffChunk("LIST", Bytes(9, 0))}), {}, std::nullopt},
+        {"size 0xFFFFFFFF, as written to a pipe", withDataSize(mono8, dataSizeAt, 0xFFFFFFFF),
+         {0.0f, -1.0f, 0.5f, -0.5f, 127.0f / 128, 0.0f}, std::nullopt},
+        {"size 0x7FFFF000, as sox writes to a pipe", withDataSize(mono8, dataSizeAt, 0x7FFFF000),
+         {0.0f, -1.0f, 0.5f, -0.5f, 127.0f / 128, 0.0f}, std::nullopt},
+        {"size 0x7FFFF001, cut short", withDataSize(mono8, dataSizeAt, 0x7FFFF001),
+         {0.0f, -1.0f, 0.5f, -0.5f, 127.0f / 128, 0.0f}, WavDataCut{0x7FFFF001, 6}},
+        {"a chunk after the data", Riff({Fmt(kPcm, 1, 11111, 8), RiffChunk("data", Bytes{0x80}), RiffChunk("LIST", Bytes(9, 0))}),
+         {0.0f}, std::nullopt},
+        {"whole", mono8, {0.0f, -1.0f, 0.5f, -0.5f, 127.0f / 128, 0.0f}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            WavSound sound = DecodeWav(c.file, "DOOR.WAV");
+            EXPECT_EQ(sound.mono, c.mono);
+            EXPECT_EQ(sound.cut, c.cut);
+        } catch (const Failure& failure) {
+            // Only a file cut within the data chunk's header has no samples to read.
+            EXPECT_EQ(std::string(c.what), "cut within the data chunk's header") << failure.what();
+        }
+    }
+}
+
+// What the start of a file tells of its sound, for reckoning what reading it will take: its
+// rate and frames, as far as a file of that size can hold them.
+TEST(Wav, TheStartOfAFileTellsItsExtent) {
+    const Bytes stereo16 = Riff({Fmt(kPcm, 2, 22050, 16), RiffChunk("data", Bytes(4000, 0))});
+    const std::optional<WavExtent> whole = WavExtentOf(std::span(stereo16).first(44), stereo16.size());
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->rate, 22050u);
+    EXPECT_EQ(whole->frames, 1000u);
+    const std::optional<WavExtent> cut = WavExtentOf(std::span(stereo16).first(44), 44 + 400);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->frames, 100u);
+    EXPECT_FALSE(WavExtentOf(Text("Door creaks, then slams."), 24));
+    EXPECT_FALSE(WavExtentOf({}, 0));
+}

@@ -22,6 +22,17 @@ TEST(WorkTree, ListLinesAsTheyStand) {
     EXPECT_EQ(Parse("\r\n"), (Lines{""}));
 }
 
+// Notepad saves a list with a byte-order mark (EF BB BF) before its first line: the mark is no
+// part of the line. Anywhere else the bytes are the line's own.
+TEST(WorkTree, ListSavedWithAByteOrderMark) {
+    EXPECT_EQ(Parse("\xEF\xBB\xBF" "A.VOC\r\nB.VOC\r\n"), (Lines{"A.VOC", "B.VOC"}));
+    EXPECT_EQ(Parse("\xEF\xBB\xBF"), Lines{});
+    EXPECT_EQ(Parse("\xEF\xBB\xBF\r\nA\r\n"), (Lines{"", "A"}));
+    EXPECT_EQ(Parse("A\r\n\xEF\xBB\xBF" "B\r\n"), (Lines{"A", "\xEF\xBB\xBF" "B"}));
+    EXPECT_EQ(Parse("\xEF\xBB" "A\r\n"), (Lines{"\xEF\xBB" "A"}));
+    EXPECT_EQ(Parse("\xEF\xBB\xBF\xEF\xBB\xBF" "A"), (Lines{"\xEF\xBB\xBF" "A"}));
+}
+
 TEST(WorkTree, Paths) {
     WorkTree tree("/game");
     EXPECT_EQ(tree.Archive(), "/game/GLOBAL.BSA");
