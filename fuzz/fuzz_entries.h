@@ -36,6 +36,11 @@ void FuzzDfa(FuzzInput input);
 void FuzzVoc(FuzzInput input);
 void FuzzXmi(FuzzInput input);
 void FuzzMidiRead(FuzzInput input);
+// The first byte chooses an animation type and sheet name, the next two the side file's length;
+// then the side file and the PNG sheet.
+void FuzzSheetImport(FuzzInput input);
+// The first byte chooses a song of one sequence or two; the rest is its side file.
+void FuzzMusicSideFile(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -51,6 +56,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"dfa", FuzzDfa},
     {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
     {"midi_read", FuzzMidiRead},
+    {"sheet_import", FuzzSheetImport},           {"music_side_file", FuzzMusicSideFile},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.
