@@ -371,11 +371,12 @@ public:
             for (XmiSequence& sequence : music.sequences) {
                 if (sequence.branches) sequence.branches->clear();
             }
-            prepared.notes.push_back("WARNING: " + std::string(listLine) +
-                                     " holds no loop controllers and none of the events the " + std::to_string(branches) +
-                                     " branch points of " + sideName + " name" + noLoop +
-                                     " and its branch points are dropped" + remedy + ", at the ticks " + sideName +
-                                     " gives.");
+            const std::string named = branches == 1 ? "not the event the branch point of " + sideName + " names"
+                                                    : "none of the events the " + std::to_string(branches) +
+                                                          " branch points of " + sideName + " name";
+            prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds no loop controllers and " + named +
+                                     noLoop + " and its branch points are dropped" + remedy + ", at the ticks " +
+                                     sideName + " gives.");
         } else if (!loops && side && side->Has(kLoopControllersKey) && side->Number(kLoopControllersKey, UINT64_MAX) > 0) {
             prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds none of the loop controllers " +
                                      entryName + " had" + noLoop + remedy + ".");

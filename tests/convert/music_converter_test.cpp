@@ -335,6 +335,13 @@ TEST(MusicConverter, ASongThatLostItsLoopControllersGoesBackWithAWarning) {
          {"WARNING: SONG.MID holds no loop controllers and none of the events the 3 branch points of SONG.XMI.TXT "
           "name, so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put "
           "controllers 116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
+        {"the one branch and the controllers gone",
+         {{"SONG.MID", plain},
+          side("loop controllers: 2\r\n", "RBRN EVNT\r\nsequence 1 branch 1: id 7, tick 0, event B0 74 00\r\n")},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("RBRN", {0x00, 0x00}), Chunk("EVNT", plainEvents)})}),
+         {"WARNING: SONG.MID holds no loop controllers and not the event the branch point of SONG.XMI.TXT names, "
+          "so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put controllers "
+          "116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
         {"controllers gone, no branches",
          {{"SONG.MID", plain}, side("loop controllers: 2\r\n", "EVNT\r\n")},
          XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("EVNT", plainEvents)})}),
