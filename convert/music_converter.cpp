@@ -336,8 +336,7 @@ public:
         const std::optional<SideFile> side = SideFileIfPresent(files, listLine, typeName_);
         std::vector<SequenceLayout> layouts(music.sequences.size());
         if (side) layouts = ReadSideFile(*side, music.sequences.size(), path);
-        std::size_t branches = 0;  // of the side file
-        std::size_t pointing = 0;  // of them, those pointing at an event rather than the end
+        std::size_t pointing = 0;  // the side file's branches that point at an event rather than the end
         std::vector<LostBranch> lost;
         for (std::size_t s = 0; s < music.sequences.size(); ++s) {
             XmiSequence& sequence = music.sequences[s];
@@ -351,7 +350,6 @@ public:
             sequence.branches.emplace();
             for (const auto& [number, branch] : layout.branches) {
                 const auto& [key, place] = branch;
-                ++branches;
                 pointing += !place.end;
                 if (std::optional<std::size_t> event = EventOf(place, sequence)) {
                     sequence.branches->push_back({place.id, *event});
@@ -371,8 +369,8 @@ public:
             for (XmiSequence& sequence : music.sequences) {
                 if (sequence.branches) sequence.branches->clear();
             }
-            const std::string named = branches == 1 ? "not the event the branch point of " + sideName + " names"
-                                                    : "none of the events the " + std::to_string(branches) +
+            const std::string named = pointing == 1 ? "not the event the branch point of " + sideName + " names"
+                                                    : "none of the events the " + std::to_string(pointing) +
                                                           " branch points of " + sideName + " name";
             prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds no loop controllers and " + named +
                                      noLoop + " and its branch points are dropped" + remedy + ", at the ticks " +

@@ -329,10 +329,10 @@ TEST(MusicConverter, ASongThatLostItsLoopControllersGoesBackWithAWarning) {
          {"WARNING: SONG.MID holds no loop controllers and none of the events the 2 branch points of SONG.XMI.TXT "
           "name, so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put "
           "controllers 116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
-        {"branches and controllers gone, of a side file that does not count them",
+        {"branches and controllers gone, of a side file that does not count them; the one at the end goes too",
          {{"SONG.MID", plain}, side("", "RBRN EVNT\r\n" + branches + "sequence 1 branch 3: id 9, end\r\n")},
          XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("RBRN", {0x00, 0x00}), Chunk("EVNT", plainEvents)})}),
-         {"WARNING: SONG.MID holds no loop controllers and none of the events the 3 branch points of SONG.XMI.TXT "
+         {"WARNING: SONG.MID holds no loop controllers and none of the events the 2 branch points of SONG.XMI.TXT "
           "name, so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put "
           "controllers 116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
         {"the one branch and the controllers gone",
