@@ -35,13 +35,17 @@ SheetLayout LayoutOf(const std::vector<Frame>& frames) {
 // Why an animation's frames make no sheet, or nothing. A sheet is held whole in memory as a
 // PNG and as indices: it may hold no more pixels than an animation may have, however small
 // the frames that cells as large as the largest make it from.
+std::optional<std::string> TooLarge(const SheetLayout& layout) {
+    if (layout.Height() > kMaxPngSide || layout.Pixels() > kMaxAnimationPixels) {
+        return "a sheet of " + SizeText(layout.cellWidth, layout.Height()) + " pixels, more than a sheet may have (" +
+               std::to_string(kMaxAnimationPixels) + " pixels, " + std::to_string(kMaxPngSide) + " rows)";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> CannotShow(const SheetLayout& layout) {
     if (layout.Pixels() == 0) return "has no pixels to show in a sheet";
-    if (layout.Height() > kMaxPngSide || layout.Pixels() > kMaxAnimationPixels) {
-        return "would need a sheet of " + SizeText(layout.cellWidth, layout.Height()) +
-               " pixels, more than a sheet may have (" + std::to_string(kMaxAnimationPixels) + " pixels, " +
-               std::to_string(kMaxPngSide) + " rows)";
-    }
+    if (std::optional<std::string> reason = TooLarge(layout)) return "would need " + *reason;
     return std::nullopt;
 }
 
@@ -50,7 +54,8 @@ Bytes SheetIndices(const std::vector<Frame>& frames, const SheetLayout& layout) 
     Bytes sheet(static_cast<std::size_t>(layout.Pixels()), 0);
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const Frame& frame = frames[k];
-        for (std::size_t y = 0; y < frame.height; ++y) {
+        // A frame of no width has rows of no pixels, and no pixels to copy them from.
+        for (std::size_t y = 0; y < frame.height && frame.width > 0; ++y) {
             std::memcpy(sheet.data() + (k * layout.cellHeight + y) * layout.cellWidth,
                         frame.pixels.data() + y * frame.width, frame.width);
         }
@@ -71,7 +76,7 @@ bool CutFrames(std::span<const std::uint8_t> sheet, const SheetLayout& layout, s
         for (std::size_t y = 0; y < layout.cellHeight; ++y) {
             const std::uint8_t* row = sheet.data() + (k * layout.cellHeight + y) * layout.cellWidth;
             if (y < frame.height) {
-                std::memcpy(frame.pixels.data() + y * frame.width, row, frame.width);
+                if (frame.width > 0) std::memcpy(frame.pixels.data() + y * frame.width, row, frame.width);
                 paintedOutside = paintedOutside || painted(row + frame.width, layout.cellWidth - frame.width);
             } else {
                 paintedOutside = paintedOutside || painted(row, layout.cellWidth);
@@ -204,17 +209,34 @@ PreparedEntry AnimationConverter::Prepare(const TreeFiles& files, std::string_vi
     const SideFile side(files.Read(sideName), files.PathOf(sideName));
     Plan plan = ReadPlan(side);
     const Palette& palette = RecordedPalette(side, context);
-
     const std::string sheetPath = files.PathOf(listLine);
-    const PngPicture picture = PngPicture::Decode(files.Read(listLine), sheetPath);
-    if (picture.width() != plan.layout.cellWidth || picture.height() != plan.layout.Height()) {
-        throw InputError("The sheet " + sheetPath + " is " + SizeText(picture.width(), picture.height()) +
-                         " pixels, but its side file " + files.PathOf(sideName) + " gives " +
-                         std::to_string(plan.layout.frames) + " frames in cells of " +
-                         SizeText(plan.layout.cellWidth, plan.layout.cellHeight) + ", a sheet of " +
-                         SizeText(plan.layout.cellWidth, plan.layout.Height()) + " pixels");
+    const std::string cells = "its side file " + files.PathOf(sideName) + " gives " + std::to_string(plan.layout.frames) +
+                              " frames in cells of " + SizeText(plan.layout.cellWidth, plan.layout.cellHeight);
+
+    // What the side file alone decides, and the size the sheet's header declares, before the
+    // sheet is decoded.
+    if (std::optional<std::string> problem = LayoutProblem(name, side, plan.frames)) {
+        throw InputError("The sheet " + sheetPath + " cannot be stored: " + OfEntry(name, *problem));
     }
+    if (std::optional<std::string> reason = TooLarge(plan.layout)) {
+        throw InputError("The sheet " + sheetPath + " cannot be stored: " + cells + ", " + *reason);
+    }
+    auto checkSize = [&](std::uint32_t width, std::uint32_t height) {
+        if (width != plan.layout.cellWidth || height != plan.layout.Height()) {
+            throw InputError("The sheet " + sheetPath + " is " + SizeText(width, height) + " pixels, but " + cells +
+                             ", a sheet of " + SizeText(plan.layout.cellWidth, plan.layout.Height()) + " pixels");
+        }
+    };
+    if (std::optional<Bytes> head = files.ReadIfPresent(listLine, kPngHeadBytes)) {
+        if (std::optional<PngSize> size = PngHeaderSize(*head)) checkSize(size->width, size->height);
+    }
+    const PngPicture picture = PngPicture::Decode(files.Read(listLine), sheetPath);
+    checkSize(picture.width(), picture.height());
     return Make(name, side, std::move(plan), SheetIndicesOf(picture, palette), sheetPath);
+}
+
+std::uint64_t AnimationConverter::PrepareCost(const TreeFiles& files, std::string_view listLine) const {
+    return PicturePrepareCost(files, listLine);
 }
 
 AnimationConverter::Plan AnimationConverter::ReadPlan(const SideFile& side) const {

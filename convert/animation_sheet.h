@@ -13,12 +13,16 @@
 // starts with comments on what may be edited, then holds the format, the palette by name, the
 // frame count and the type's own items (the frame sizes among them), as "key: value" lines.
 //
-// On the way back the side file gives the cells, and the sheet must have their size. An indexed
-// sheet whose palette is the recorded one, or its first entries (as PNG optimisers leave it),
-// gives its indices as they are; any other is mapped to the recorded palette by nearest colour.
+// On the way back the side file gives the cells, and the sheet must have their size. What the
+// side file alone decides (the sizes, the format's limits on them, its other items) and the size
+// the sheet's PNG header declares are checked before the sheet is decoded, so that a few bytes
+// cannot ask for gigabytes. An indexed sheet whose palette is the recorded one, or its first
+// entries (as PNG optimisers leave it), gives its indices as they are; any other is mapped to
+// the recorded palette by nearest colour.
 // Pixels painted in a cell outside its frame are left out, with a warning.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +44,8 @@ public:
     std::vector<std::string> LineFiles(std::string_view listLine) const final;
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine,
                           const ConversionContext& context) const final;
+    // A sheet costs what a picture of its size does.
+    std::uint64_t PrepareCost(const TreeFiles& files, std::string_view listLine) const final;
 
 protected:
     // typeName names the format in side files; a side file may give at most mostFrames frames.
@@ -57,6 +63,11 @@ protected:
     virtual Result<Unpacked> Unpack(std::string_view name, std::span<const std::uint8_t> entry) const = 0;
     // The count frames of a side file as its items size them, without pixels.
     virtual std::vector<Frame> FrameSizes(const SideFile& side, std::size_t count) const = 0;
+    // Why the format refuses frames of these sizes (without pixels) with the side file's items,
+    // whatever the pixels, or nothing: what the side file alone decides, checked before the
+    // sheet is decoded. An item that cannot be read is an error naming the side file.
+    virtual std::optional<std::string> LayoutProblem(std::string_view name, const SideFile& side,
+                                                     std::vector<Frame> frames) const = 0;
     // The entry of the frames and the side file's items, or the reason the format refuses them.
     // An item that cannot be read is an error naming the side file.
     virtual Result<Bytes> Pack(std::string_view name, const SideFile& side, std::vector<Frame> frames) const = 0;

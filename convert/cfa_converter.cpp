@@ -48,7 +48,18 @@ protected:
         return std::vector<Frame>(count, FrameSizeItem(side, "frame size"));
     }
 
+    std::optional<std::string> LayoutProblem(std::string_view, const SideFile& side,
+                                             std::vector<Frame> frames) const override {
+        return CfaLayoutProblem(ModelOf(side, std::move(frames)));
+    }
+
     Result<Bytes> Pack(std::string_view, const SideFile& side, std::vector<Frame> frames) const override {
+        return EncodeCfa(ModelOf(side, std::move(frames)));
+    }
+
+private:
+    // The CFA of the frames and the side file's items.
+    static CfaFile ModelOf(const SideFile& side, std::vector<Frame> frames) {
         CfaFile cfa;
         const Frame size = FrameSizeItem(side, "frame size");
         cfa.width = size.width;
@@ -63,7 +74,7 @@ protected:
         cfa.trailing = side.HexBytes("trailing");
         cfa.colours = side.HexBytes("colours");
         cfa.frames = std::move(frames);
-        return EncodeCfa(cfa);
+        return cfa;
     }
 };
 

@@ -54,7 +54,18 @@ protected:
         return frames;
     }
 
+    std::optional<std::string> LayoutProblem(std::string_view name, const SideFile& side,
+                                             std::vector<Frame> frames) const override {
+        return CifLayoutProblem(name, ModelOf(side, std::move(frames)));
+    }
+
     Result<Bytes> Pack(std::string_view name, const SideFile& side, std::vector<Frame> frames) const override {
+        return EncodeCif(name, ModelOf(side, std::move(frames)));
+    }
+
+private:
+    // The CIF of the frames and the side file's items.
+    static CifFile ModelOf(const SideFile& side, std::vector<Frame> frames) {
         CifFile cif;
         const std::string& headerless = side.Text("headerless");
         if (headerless != "yes" && headerless != "no") side.Fail("headerless", "\"" + headerless + "\" is not yes or no");
@@ -70,7 +81,7 @@ protected:
             frame.picture = std::move(frames[k]);
             cif.frames.push_back(std::move(frame));
         }
-        return EncodeCif(name, cif);
+        return cif;
     }
 };
 

@@ -37,7 +37,18 @@ protected:
         return std::vector<Frame>(count, FrameSizeItem(side, "frame size"));
     }
 
+    std::optional<std::string> LayoutProblem(std::string_view, const SideFile& side,
+                                             std::vector<Frame> frames) const override {
+        return DfaLayoutProblem(ModelOf(side, std::move(frames)));
+    }
+
     Result<Bytes> Pack(std::string_view, const SideFile& side, std::vector<Frame> frames) const override {
+        return EncodeDfa(ModelOf(side, std::move(frames)));
+    }
+
+private:
+    // The DFA of the frames and the side file's items.
+    static DfaFile ModelOf(const SideFile& side, std::vector<Frame> frames) {
         DfaFile dfa;
         const Frame size = FrameSizeItem(side, "frame size");
         dfa.width = size.width;
@@ -46,7 +57,7 @@ protected:
         dfa.unknown2 = static_cast<std::uint16_t>(side.Number("unknown 2", kMostWord));
         dfa.trailing = side.HexBytes("trailing");
         dfa.frames = std::move(frames);
-        return EncodeDfa(dfa);
+        return dfa;
     }
 };
 

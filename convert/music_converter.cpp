@@ -9,18 +9,24 @@
 // only when its events use instruments. A branch point names its event by its tick and bytes:
 // an event index would go astray as soon as an event is added before it, and a sequencer that
 // saves the song again may put the events of one tick in another order. A branch whose event is
-// gone is an error: the game would jump elsewhere.
+// gone is an error, naming every such branch at once: the game would jump elsewhere. Except when
+// the song holds none of its branches' events and none of the loop controllers (116, 117): a
+// sequencer that drops the controllers (MuseScore does) saved it, and nothing is left to point
+// at. The branch points are then dropped with a warning that the song no longer loops, as it
+// is for a song that had loop controllers (the side file counts them) and has none now.
 
 #include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "converters.h"
 #include "failure.h"
+#include "midi_messages.h"
 #include "music_midi.h"
 #include "side_file.h"
 #include "type_names.h"
@@ -33,6 +39,24 @@ constexpr std::size_t kMaxChunkItems = 0xFFFF;
 // ---- the side file ----
 
 constexpr std::string_view kSequencesKey = "sequences";
+constexpr std::string_view kLoopControllersKey = "loop controllers";
+
+// The controllers that mark where the game loops a song: 116 the start, 117 the end.
+constexpr std::uint8_t kLoopStartController = 116;
+constexpr std::uint8_t kLoopEndController = 117;
+
+// How many loop controller events the sequences hold.
+std::size_t LoopControllersIn(const std::vector<XmiSequence>& sequences) {
+    std::size_t count = 0;
+    for (const XmiSequence& sequence : sequences) {
+        for (const XmiEvent& event : sequence.events) {
+            const Bytes& message = event.message;
+            count += MessageKind(message[0]) == kControlChange &&
+                     (message[1] == kLoopStartController || message[1] == kLoopEndController);
+        }
+    }
+    return count;
+}
 
 std::string SequenceKey(std::size_t sequence, std::string_view what) {
     return "sequence " + std::to_string(sequence + 1) + " " + std::string(what);
@@ -68,7 +92,10 @@ Bytes SideFileOf(const std::string& entryName, const std::string& midiName, cons
     side.Comment("the instruments the events use are added; the RBRN's branches, each an id and the event it points");
     side.Comment("at: the first at its tick (1/120 s, the ticks of the MIDI file as unpacked) of its bytes (without");
     side.Comment("a note's duration), or \"end\" for the end. All may be edited; for another song, delete the file.");
+    side.Comment("loop controllers: how many controller 116 and 117 events (loop start and end) the song held, so that");
+    side.Comment("repackbsa can warn when a sequencer has dropped them.");
     side.Put(kSequencesKey, music.sequences.size());
+    side.Put(kLoopControllersKey, LoopControllersIn(music.sequences));
     for (std::size_t s = 0; s < music.sequences.size(); ++s) {
         const XmiSequence& sequence = music.sequences[s];
         std::string chunks = sequence.timbres ? "TIMB " : "";
@@ -190,6 +217,10 @@ std::vector<SequenceLayout> ReadSideFile(const SideFile& side, std::size_t count
     std::vector<SequenceLayout> layouts(count);
     for (const std::string& key : side.Keys()) {
         if (key == kSequencesKey) continue;
+        if (key == kLoopControllersKey) {
+            side.Number(key, UINT64_MAX);
+            continue;
+        }
         std::vector<std::string_view> words = Words(key, ' ');
         std::optional<std::uint64_t> sequence =
             words.size() >= 3 && words[0] == "sequence" ? Decimal(words[1], count) : std::nullopt;
@@ -202,7 +233,8 @@ std::vector<SequenceLayout> ReadSideFile(const SideFile& side, std::size_t count
         } else if (sequence && *sequence >= 1 && branch) {
             layouts[*sequence - 1].branches[*branch] = {key, ReadBranch(side, key)};
         } else {
-            side.Fail(key, "the keys of a music side file are \"sequences\" and, for each sequence N from 1 to " +
+            side.Fail(key, "the keys of a music side file are \"sequences\", \"loop controllers\" and, for each sequence N "
+                           "from 1 to " +
                                std::to_string(count) + ", \"sequence N chunks\", \"sequence N timbres\" and "
                                                        "\"sequence N branch M\"");
         }
@@ -223,17 +255,40 @@ std::vector<SequenceLayout> ReadSideFile(const SideFile& side, std::size_t count
     return layouts;
 }
 
-// The event of the sequence a branch of the side file points at.
-std::size_t EventOf(const SideFile& side, const std::string& key, const BranchPlace& place, const XmiSequence& sequence) {
+// The event of the sequence a branch of the side file points at, or nothing when it is gone.
+std::optional<std::size_t> EventOf(const BranchPlace& place, const XmiSequence& sequence) {
     if (place.end) return sequence.events.size();
     auto first = std::partition_point(sequence.events.begin(), sequence.events.end(),
                                       [&](const XmiEvent& event) { return event.tick < place.tick; });
     for (auto event = first; event != sequence.events.end() && event->tick == place.tick; ++event) {
         if (event->message == place.message) return static_cast<std::size_t>(event - sequence.events.begin());
     }
-    side.Fail(key, "the song has no event " + HexText(place.message) + " at tick " + std::to_string(place.tick) +
-                       " for the branch to point at; give the tick (1/120 s) and bytes of one of its events, or "
-                       "delete the line");
+    return std::nullopt;
+}
+
+// A branch of the side file whose event the song no longer holds.
+struct LostBranch {
+    std::string key;
+    BranchPlace place;
+};
+
+std::string EventText(const BranchPlace& place) {
+    return HexText(place.message) + " at tick " + std::to_string(place.tick);
+}
+
+// The error for branches whose events are gone: every one of them in one message.
+[[noreturn]] void FailLostBranches(const SideFile& side, const std::vector<LostBranch>& lost) {
+    if (lost.size() == 1) {
+        side.Fail(lost[0].key, "the song has no event " + EventText(lost[0].place) +
+                                   " for the branch to point at; give the tick (1/120 s) and bytes of one of its "
+                                   "events, or delete the line");
+    }
+    std::string list;
+    for (const LostBranch& branch : lost) {
+        list += (list.empty() ? "" : "; ") + branch.key + ": " + EventText(branch.place);
+    }
+    side.Fail("the song holds no event for " + std::to_string(lost.size()) + " branches to point at (" + list +
+              "); give each the tick (1/120 s) and bytes of one of the song's events, or delete its line");
 }
 
 // The TIMB of a sequence: the instruments listed, then those the events use that they lack;
@@ -285,6 +340,8 @@ public:
         const std::optional<SideFile> side = SideFileIfPresent(files, listLine, typeName_);
         std::vector<SequenceLayout> layouts(music.sequences.size());
         if (side) layouts = ReadSideFile(*side, music.sequences.size(), path);
+        std::size_t pointing = 0;  // the side file's branches that point at an event rather than the end
+        std::vector<LostBranch> lost;
         for (std::size_t s = 0; s < music.sequences.size(); ++s) {
             XmiSequence& sequence = music.sequences[s];
             const SequenceLayout& layout = layouts[s];
@@ -296,10 +353,42 @@ public:
             if (!layout.branchChunk) continue;
             sequence.branches.emplace();
             for (const auto& [number, branch] : layout.branches) {
-                sequence.branches->push_back({branch.second.id, EventOf(*side, branch.first, branch.second, sequence)});
+                const auto& [key, place] = branch;
+                pointing += !place.end;
+                if (std::optional<std::size_t> event = EventOf(place, sequence)) {
+                    sequence.branches->push_back({place.id, *event});
+                } else {
+                    lost.push_back({key, place});
+                }
             }
         }
-        return {EncodeXmi(music), {}, {}};
+        PreparedEntry prepared;
+        const bool loops = LoopControllersIn(music.sequences) > 0;
+        const std::string entryName = ReplaceExtension(listLine, "." + typeName_);
+        const std::string sideName = SideFileName(listLine, typeName_);
+        const std::string noLoop = ", so " + entryName + " no longer loops in the game";
+        const std::string remedy = "; to make it loop, put controllers 116 (loop start) and 117 (loop end) back";
+        if (!lost.empty()) {
+            if (loops || lost.size() < pointing) FailLostBranches(*side, lost);
+            for (XmiSequence& sequence : music.sequences) {
+                if (sequence.branches) sequence.branches->clear();
+            }
+            const std::string named = pointing == 1 ? "not the event the branch point of " + sideName + " names"
+                                                    : "none of the events the " + std::to_string(pointing) +
+                                                          " branch points of " + sideName + " name";
+            prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds no loop controllers and " + named +
+                                     noLoop + " and its branch points are dropped" + remedy + ", at the ticks " +
+                                     sideName + " gives.");
+        } else if (!loops && side && side->Has(kLoopControllersKey) && side->Number(kLoopControllersKey, UINT64_MAX) > 0) {
+            prepared.notes.push_back("WARNING: " + std::string(listLine) + " holds none of the loop controllers " +
+                                     entryName + " had" + noLoop + remedy + ".");
+        }
+        try {
+            prepared.entry = EncodeXmi(music);
+        } catch (const std::invalid_argument& refusal) {
+            throw InputError("The MIDI file " + path + " cannot become the game's music: " + refusal.what());
+        }
+        return prepared;
     }
 
 private:

@@ -98,8 +98,9 @@ bool Dropped(const Bytes& message) {
     return IsMeta(message, kTempo) || IsMeta(message, kTrackName) || IsMeta(message, kInstrumentName);
 }
 
-// The sequence of tracks first to last of the file.
-XmiSequence SequenceOf(const MidiFile& file, std::size_t first, std::size_t last, const std::string& name) {
+// The sequence of tracks first to last of the file, lasting at most ticksLeft.
+XmiSequence SequenceOf(const MidiFile& file, std::size_t first, std::size_t last, std::uint64_t ticksLeft,
+                       const std::string& name) {
     const GameTickClock clock(file.division, TempoMap(file, first));
     XmiSequence sequence;
     struct Placed {
@@ -112,8 +113,9 @@ XmiSequence SequenceOf(const MidiFile& file, std::size_t first, std::size_t last
         for (const MidiEvent& event : track.events) merged.push_back({event.tick, &event.message});
         sequence.endTick = std::max(sequence.endTick, clock.GameTick(track.endTick));
     }
-    if (sequence.endTick > kMaxSongTicks) {
-        throw InputError("The MIDI file " + name + " lasts longer than a day, the longest a song may last");
+    if (sequence.endTick > ticksLeft) {
+        throw InputError("The MIDI file " + name + " lasts longer than a day, the longest a song may last" +
+                         (ticksLeft < kMaxSongTicks ? " (its sequences together)" : ""));
     }
     // Tracks were added in order, each in its file order: a stable sort by tick merges them.
     std::stable_sort(merged.begin(), merged.end(), [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
@@ -161,10 +163,16 @@ MidiFile MidiOfMusic(const XmiMusic& music) {
 std::vector<XmiSequence> SequencesOfMidi(const MidiFile& file, const std::string& name) {
     if (file.tracks.empty()) throw InputError("The MIDI file " + name + " holds no track");
     std::vector<XmiSequence> sequences;
-    if (file.format == 2) {
-        for (std::size_t t = 0; t < file.tracks.size(); ++t) sequences.push_back(SequenceOf(file, t, t + 1, name));
-    } else {
-        sequences.push_back(SequenceOf(file, 0, file.tracks.size(), name));
+    if (file.format != 2) {
+        sequences.push_back(SequenceOf(file, 0, file.tracks.size(), kMaxSongTicks, name));
+        return sequences;
+    }
+    // The bound is the song's, not each sequence's: delays cost a byte per 127 ticks in every
+    // sequence, so thousands of tracks of a day each would make an entry of gigabytes.
+    std::uint64_t ticksLeft = kMaxSongTicks;
+    for (std::size_t t = 0; t < file.tracks.size(); ++t) {
+        sequences.push_back(SequenceOf(file, t, t + 1, ticksLeft, name));
+        ticksLeft -= sequences.back().endTick;
     }
     return sequences;
 }

@@ -29,8 +29,8 @@
 #include "midi.h"
 #include "xmi.h"
 
-// The longest song taken back: a day of game ticks. A MIDI file of a few bytes can last for
-// ages, and a delay is a byte per 127 ticks in the game's music.
+// The longest song taken back, all its sequences together: a day of game ticks. A MIDI file
+// of a few bytes can last for ages, and a delay is a byte per 127 ticks in the game's music.
 inline constexpr std::uint64_t kMaxSongTicks = std::uint64_t{kGameTicksPerSecond} * 60 * 60 * 24;
 
 // The first bytes of the data of an FF 7F event that holds a tempo event of the music: 0x7D,
@@ -41,5 +41,6 @@ inline constexpr std::uint8_t kTempoMarker[] = {0x7D, 'X', 'M', 'I', ' ', 't', '
 MidiFile MidiOfMusic(const XmiMusic& music);
 
 // The sequences of a MIDI file, their events and end ticks; no TIMB or RBRN. name stands for the
-// file in the InputError thrown for a file without a track or one that lasts over kMaxSongTicks.
+// file in the InputError thrown for a file without a track or one whose sequences last over
+// kMaxSongTicks together.
 std::vector<XmiSequence> SequencesOfMidi(const MidiFile& file, const std::string& name);

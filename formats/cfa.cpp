@@ -157,13 +157,31 @@ Result<CfaFile> DecodeCfa(std::span<const std::uint8_t> entry) {
     return file;
 }
 
+std::optional<std::string> CfaLayoutProblem(const CfaFile& file) {
+    const std::uint64_t frameCount = file.frames.size();
+    if (frameCount > kCfaMostFrames) return "has " + std::to_string(frameCount) + " frames; a CFA holds at most 255";
+    // Each frame's rows are run-length coded on their own. Its codes are palette indices, or
+    // codes into the table, which keeps its colours and may gain more.
+    const std::uint64_t rowsOfIndices = std::uint64_t{file.width} * file.height;
+    std::uint64_t least = frameCount * RleLeastEncoded(rowsOfIndices);
+    const std::size_t tableCodes = file.colours.size();
+    if (tableCodes <= kCfaMostTableCodes) {
+        const std::uint64_t rowsOfCodes = std::uint64_t{BytesPerRow(file.width, BitsFor(tableCodes))} * file.height;
+        least = std::min(least, tableCodes + frameCount * RleLeastEncoded(rowsOfCodes));
+    }
+    least += kCfaHeaderSize + file.trailing.size();
+    if (least > kMostEntryBytes) {
+        return "would be at least " + std::to_string(least) +
+               " bytes long, more than its 16-bit length and start table reach (65535)";
+    }
+    return std::nullopt;
+}
+
 Result<Bytes> EncodeCfa(const CfaFile& file) {
     const std::size_t width = file.width;
     const std::size_t height = file.height;
     const std::size_t frameCount = file.frames.size();
-    if (frameCount > kCfaMostFrames) {
-        return Problem{"has " + std::to_string(frameCount) + " frames; a CFA holds at most 255"};
-    }
+    if (std::optional<std::string> problem = CfaLayoutProblem(file)) return Problem{*problem};
     for (std::size_t index = 0; index < frameCount; ++index) {
         const Frame& frame = file.frames[index];
         if (frame.width != width || frame.height != height || frame.pixels.size() != width * height) {

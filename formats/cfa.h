@@ -25,7 +25,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bytes.h"
@@ -61,6 +63,11 @@ struct CfaFile {
 
 // The frames and header of a CFA entry, or the reason they cannot be read.
 Result<CfaFile> DecodeCfa(std::span<const std::uint8_t> entry);
+
+// Why the format refuses file whatever its frames' pixels: more than 255 frames, or frames of
+// a size whose codes, however few colours they use, make an entry longer than its 16-bit length
+// and start table reach (65535 bytes); nothing when it may be stored. EncodeCfa refuses these too.
+std::optional<std::string> CfaLayoutProblem(const CfaFile& file);
 
 // The entry for file, written anew: the colour table keeps its order and each palette index
 // the frames use that it lacks gets the next code; B is the smallest that holds the table (8,

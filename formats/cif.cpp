@@ -139,9 +139,50 @@ CifFile DecodeHeaderless(FrameSize size, std::span<const std::uint8_t> entry) {
     return file;
 }
 
-// The record data of a frame in its coding, or the reason it cannot be stored.
+std::string RecordTooLong(std::size_t bytes) {
+    return "would take " + std::to_string(bytes) + " bytes, more than a record holds (65535)";
+}
+
+// Why a headed frame of this size cannot be stored in its coding whatever its pixels, or nothing.
+std::string CannotStore(std::uint8_t coding, const Frame& picture) {
+    switch (coding) {
+    case kCifRaw:
+        return picture.PixelCount() > kMostRecordData ? RecordTooLong(picture.PixelCount()) : std::string();
+    case kCifRle:
+    case kCifType04:
+        return {};
+    case kCifType08:
+        if (picture.PixelCount() > 0xFFFF) return "has " + SizeText(picture) + " pixels, more than type 08 counts (65535)";
+        return {};
+    default:
+        return "has coding " + std::to_string(coding) + ", none of 0, 2, 4 and 8";
+    }
+}
+
+// Why a headerless file of this name cannot hold these frames whatever their pixels, or nothing.
+std::optional<std::string> CannotBeHeaderless(std::string_view name, const CifFile& file) {
+    std::optional<FrameSize> size = HeaderlessCifFrameSize(name);
+    if (!size) return "is headerless, which only BRASS, BRASS2, MARBLE, MARBLE2, PARCH and SCROLL can be";
+    const std::string wanted = std::to_string(size->width) + " x " + std::to_string(size->height);
+    if (file.frames.size() != kHeaderlessCifFrames) {
+        return "has " + std::to_string(file.frames.size()) + " frames; a headerless CIF has 9";
+    }
+    for (std::size_t index = 0; index < file.frames.size(); ++index) {
+        const CifFrame& frame = file.frames[index];
+        if (frame.picture.width != size->width || frame.picture.height != size->height) {
+            return FrameName(index) + " is " + SizeText(frame.picture) + "; a headerless CIF of this name has " + wanted +
+                   " frames";
+        }
+        if (frame.x != 0 || frame.y != 0 || frame.flags != 0) {
+            return FrameName(index) + " has a position or flags, which a headerless CIF cannot keep";
+        }
+    }
+    return std::nullopt;
+}
+
+// The record data of a frame in its coding (which CannotStore passed), or the reason it cannot
+// be stored.
 Result<Bytes> EncodeFrameData(std::uint8_t coding, const Frame& picture) {
-    const std::string size = SizeText(picture);
     Bytes data;
     switch (coding) {
     case kCifRaw:
@@ -153,40 +194,21 @@ Result<Bytes> EncodeFrameData(std::uint8_t coding, const Frame& picture) {
     case kCifType04:
         data = EncodeType04(picture.pixels);
         break;
-    case kCifType08: {
-        if (picture.pixels.size() > 0xFFFF) return Problem{"has " + size + " pixels, more than type 08 counts (65535)"};
+    default: {
         std::optional<Bytes> stream = EncodeType08(picture.pixels);
         if (!stream) return Problem{"would need more type 08 codes than the format counts"};
         AppendU16(data, static_cast<std::uint16_t>(picture.pixels.size()));
         data.insert(data.end(), stream->begin(), stream->end());
         break;
     }
-    default:
-        return Problem{"has coding " + std::to_string(coding) + ", none of 0, 2, 4 and 8"};
     }
-    if (data.size() > kMostRecordData) {
-        return Problem{"would take " + std::to_string(data.size()) + " bytes, more than a record holds (65535)"};
-    }
+    if (data.size() > kMostRecordData) return Problem{RecordTooLong(data.size())};
     return data;
 }
 
-Result<Bytes> EncodeHeaderless(std::string_view name, const CifFile& file) {
-    std::optional<FrameSize> size = HeaderlessCifFrameSize(name);
-    if (!size) return Problem{"is headerless, which only BRASS, BRASS2, MARBLE, MARBLE2, PARCH and SCROLL can be"};
-    const std::string wanted = std::to_string(size->width) + " x " + std::to_string(size->height);
-    if (file.frames.size() != kHeaderlessCifFrames) {
-        return Problem{"has " + std::to_string(file.frames.size()) + " frames; a headerless CIF has 9"};
-    }
+Bytes EncodeHeaderless(const CifFile& file) {
     Bytes entry;
-    for (std::size_t index = 0; index < file.frames.size(); ++index) {
-        const CifFrame& frame = file.frames[index];
-        if (frame.picture.width != size->width || frame.picture.height != size->height) {
-            return Problem{FrameName(index) + " is " + SizeText(frame.picture) +
-                           "; a headerless CIF of this name has " + wanted + " frames"};
-        }
-        if (frame.x != 0 || frame.y != 0 || frame.flags != 0) {
-            return Problem{FrameName(index) + " has a position or flags, which a headerless CIF cannot keep"};
-        }
+    for (const CifFrame& frame : file.frames) {
         entry.insert(entry.end(), frame.picture.pixels.begin(), frame.picture.pixels.end());
     }
     return entry;
@@ -229,6 +251,16 @@ Result<CifFile> DecodeCif(std::string_view name, std::span<const std::uint8_t> e
     return DecodeHeaded(entry);
 }
 
+std::optional<std::string> CifLayoutProblem(std::string_view name, const CifFile& file) {
+    if (file.headerless) return CannotBeHeaderless(name, file);
+    for (std::size_t index = 0; index < file.frames.size(); ++index) {
+        const CifFrame& frame = file.frames[index];
+        std::string problem = CannotStore(static_cast<std::uint8_t>(frame.flags & kCifCodingMask), frame.picture);
+        if (!problem.empty()) return FrameName(index) + " " + problem;
+    }
+    return std::nullopt;
+}
+
 Result<Bytes> EncodeCif(std::string_view name, const CifFile& file) {
     for (std::size_t index = 0; index < file.frames.size(); ++index) {
         const Frame& picture = file.frames[index].picture;
@@ -237,5 +269,6 @@ Result<Bytes> EncodeCif(std::string_view name, const CifFile& file) {
                            SizeText(picture)};
         }
     }
-    return file.headerless ? EncodeHeaderless(name, file) : EncodeHeaded(name, file);
+    if (std::optional<std::string> problem = CifLayoutProblem(name, file)) return Problem{*problem};
+    return file.headerless ? Result<Bytes>(EncodeHeaderless(file)) : EncodeHeaded(name, file);
 }

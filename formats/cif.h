@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,12 @@ std::optional<FrameSize> HeaderlessCifFrameSize(std::string_view name);
 
 // The frames of the CIF entry of this name, or the reason they cannot be read.
 Result<CifFile> DecodeCif(std::string_view name, std::span<const std::uint8_t> entry);
+
+// Why the format refuses file under this name whatever its frames' pixels: from their sizes,
+// positions and flags alone (a headerless file not nine frames of its name's size at 0, 0 with
+// no flags, an unknown coding, a raw frame of more pixels than a record holds, a type 08 frame
+// of more than its 16-bit count); nothing when it may be stored. EncodeCif refuses these too.
+std::optional<std::string> CifLayoutProblem(std::string_view name, const CifFile& file);
 
 // The entry for file under this name: each headed frame stored in the coding its flags' low
 // byte names, len worked out anew. Refused, with the reason, when a frame's pixels are not

@@ -118,23 +118,29 @@ Result<DfaFile> DecodeDfa(std::span<const std::uint8_t> entry) {
     return file;
 }
 
+std::optional<std::string> DfaLayoutProblem(const DfaFile& file) {
+    const std::size_t pixels = std::size_t{file.width} * file.height;
+    if (file.frames.empty()) return "has no frames";
+    if (file.frames.size() > kMostWord) {
+        return "has " + std::to_string(file.frames.size()) + " frames; a DFA holds at most 65535";
+    }
+    if (pixels > kDfaMostPixels) {
+        return "has frames of " + SizeText(file.width, file.height) + " = " + std::to_string(pixels) +
+               " pixels, more than 16-bit positions reach (65536)";
+    }
+    return std::nullopt;
+}
+
 Result<Bytes> EncodeDfa(const DfaFile& file) {
     const std::size_t pixels = std::size_t{file.width} * file.height;
     const std::string size = SizeText(file.width, file.height);
-    if (file.frames.empty()) return Problem{"has no frames"};
-    if (file.frames.size() > kMostWord) {
-        return Problem{"has " + std::to_string(file.frames.size()) + " frames; a DFA holds at most 65535"};
-    }
+    if (std::optional<std::string> problem = DfaLayoutProblem(file)) return Problem{*problem};
     for (std::size_t index = 0; index < file.frames.size(); ++index) {
         const Frame& frame = file.frames[index];
         if (frame.width != file.width || frame.height != file.height || frame.pixels.size() != pixels) {
             return Problem{FrameName(index) + " is " + SizeText(frame.width, frame.height) + " with " +
                            std::to_string(frame.pixels.size()) + " pixels, not " + size};
         }
-    }
-    if (pixels > kDfaMostPixels) {
-        return Problem{"has frames of " + size + " = " + std::to_string(pixels) +
-                       " pixels, more than 16-bit positions reach (65536)"};
     }
 
     Bytes first;

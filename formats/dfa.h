@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bytes.h"
@@ -37,6 +39,11 @@ struct DfaFile {
 
 // The frames and header words of a DFA entry, or the reason they cannot be read.
 Result<DfaFile> DecodeDfa(std::span<const std::uint8_t> entry);
+
+// Why the format refuses file whatever its frames' pixels: no frames or more than 65535, or
+// W x H more than 16-bit positions reach (65536); nothing when it may be stored. EncodeDfa
+// refuses these too.
+std::optional<std::string> DfaLayoutProblem(const DfaFile& file);
 
 // The entry for file, written anew: frame 0 run-length coded, each later frame as patches of
 // the pixels that differ from frame 0, two runs merged into one patch when the gap between

@@ -16,6 +16,9 @@
 // The most bytes a stream of streamSize bytes can produce: 128 for every 2 of its bytes.
 constexpr std::uint64_t RleMostDecoded(std::size_t streamSize) { return std::uint64_t{streamSize} * 64; }
 
+// The fewest stream bytes that produce size bytes: 2 for every 128 of them or part of 128.
+constexpr std::uint64_t RleLeastEncoded(std::uint64_t size) { return (size + 127) / 128 * 2; }
+
 // Fills out with bytes decoded from the start of stream and gives how many stream bytes that
 // took; or the reason it cannot: the stream "ends early", or it "has a run past its end" (a
 // packet that would go beyond out: none straddles the end of what is wanted). Bytes after the

@@ -42,6 +42,11 @@ void FuzzWavRead(FuzzInput input);
 void FuzzSideFile(FuzzInput input);
 // The first byte chooses a WAV file; the rest is its sound side file.
 void FuzzVocSideFile(FuzzInput input);
+// The first byte chooses an animation type and sheet name, the next two the side file's length;
+// then the side file and the PNG sheet.
+void FuzzSheetImport(FuzzInput input);
+// The first byte chooses a song of one sequence or two; the rest is its side file.
+void FuzzMusicSideFile(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -58,6 +63,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
     {"midi_read", FuzzMidiRead},                 {"wav_read", FuzzWavRead},
     {"side_file", FuzzSideFile},                 {"voc_side_file", FuzzVocSideFile},
+    {"sheet_import", FuzzSheetImport},           {"music_side_file", FuzzMusicSideFile},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

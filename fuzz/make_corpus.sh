@@ -109,6 +109,23 @@ put("picture_import", "headerless_grey", b"\x00" + read(pngsuite, "basn0g16.png"
 put("picture_import", "headed_alpha", b"\x02" + met + read(pngsuite, "basn6a08.png"))
 put("picture_import", "headed_trns", b"\x02" + met + read(pngsuite, "tm3n3p02.png"))
 
+# Sheet imports: the type byte (0 CIF, 1 CFA, 2 DFA, 3 a headerless CIF), the side file's
+# length (16 bits), the side file and the sheet, as the unpacker wrote them.
+for mode, t, stem in ((0, "CIF", "SWORD"), (3, "CIF", "BRASS"), (1, "CFA", "RAT1"), (1, "CFA", "GLOW"),
+                      (2, "DFA", "TORCH")):
+    side = read(glob, t, stem + "." + t + ".TXT")
+    put("sheet_import", stem.lower(), bytes([mode]) + struct.pack("<H", len(side)) + side + read(glob, t, stem + ".PNG"))
+
+# Music side files: the song byte (0 one sequence, 1 two), then the side file: the sample
+# song's, and ones that describe the target's own songs.
+put("music_side_file", "sunnyday", b"\x00" + read(glob, "XMI", "SUNNYDAY.XMI.TXT"))
+own = (b"sequence %d chunks: TIMB RBRN EVNT\r\nsequence %d timbres: 5/0 36/127\r\n"
+       b"sequence %d branch 1: id 0, tick 0, event B0 74 00\r\nsequence %d branch 2: id 1, end\r\n")
+put("music_side_file", "one_sequence", b"\x00sequences: 1\r\nloop controllers: 2\r\n" + own % (1, 1, 1, 1))
+put("music_side_file", "two_sequences", b"\x01sequences: 2\r\nloop controllers: 4\r\n" + own % (1, 1, 1, 1) +
+    own % (2, 2, 2, 2))
+put("music_side_file", "events_only", b"\x00sequences: 1\r\nsequence 1 chunks: EVNT\r\n")
+
 # Fonts: the sample font, an empty file, a short one and one too high for the editor.
 put("font_load", "sample", read(work, "sample.fnt"))
 put("font_load", "empty", b"")

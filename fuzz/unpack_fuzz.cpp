@@ -5,9 +5,23 @@
 #include "failure.h"
 #include "fuzz_entries.h"
 #include "scratch_directory.h"
+#include "sha256.h"
 #include "unpack_run.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A keep file's header before the entry's bytes: "KEEP" and the SHA-256 of the entry as made.
+constexpr std::uint64_t kKeepFileHeaderSize = 4 + std::tuple_size_v<Sha256Digest>;
+
+// Whether a file of this extension is one a converter makes rather than an entry's bytes.
+bool IsConverted(const std::string& extension) {
+    return extension == ".PNG" || extension == ".WAV" || extension == ".MID" || extension == ".TXT" ||
+           extension == ".txt";
+}
+
+}  // namespace
 
 void FuzzUnpack(FuzzInput input) {
     if (input.empty()) return;
@@ -38,12 +52,12 @@ void FuzzUnpack(FuzzInput input) {
         for (const auto& item : fs::recursive_directory_iterator(scratch.game() / "GLOBAL")) {
             FuzzCheck(item.is_regular_file() || item.is_directory(), "the tree holds files and directories only");
             // An entry written as stored never holds more than the archive does, whatever its
-            // directory claims.
-            std::string extension = item.path().extension().string();
-            // The lists and the tree's record are the run's own, not entries.
-            if (item.is_regular_file() && extension != ".PNG" && item.path().filename() != "Files.txt" &&
-                item.path().filename() != "Record.txt") {
-                FuzzCheck(item.file_size() <= archive.size(), "no entry file is larger than the archive");
+            // directory claims; a keep file holds an entry's bytes after its own header. What a
+            // converter makes (pictures, sounds, songs, side files and lists) may be larger.
+            const std::string extension = item.path().extension().string();
+            if (item.is_regular_file() && !IsConverted(extension)) {
+                const std::uint64_t most = archive.size() + (extension == ".KEEP" ? kKeepFileHeaderSize : 0);
+                FuzzCheck(item.file_size() <= most, "no entry file is larger than the archive");
             }
         }
     }

@@ -486,13 +486,18 @@ Bytes EncodeIndexedPng(std::uint32_t width, std::uint32_t height, std::span<cons
                      });
 }
 
-std::optional<std::uint64_t> PngDecodeCost(std::span<const std::uint8_t> head) {
+std::optional<PngSize> PngHeaderSize(std::span<const std::uint8_t> head) {
     if (head.size() < kPngHeadBytes || !std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin()) ||
         std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
         return std::nullopt;
     }
-    const std::uint32_t width = ReadU32BigEndian(head.data() + 16);
-    const std::uint32_t height = ReadU32BigEndian(head.data() + 20);
+    return PngSize{ReadU32BigEndian(head.data() + 16), ReadU32BigEndian(head.data() + 20)};
+}
+
+std::optional<std::uint64_t> PngDecodeCost(std::span<const std::uint8_t> head) {
+    const std::optional<PngSize> size = PngHeaderSize(head);
+    if (!size) return std::nullopt;
+    const auto [width, height] = *size;
     const int depth = head[24];
     const int colourType = head[25];
     const bool interlaced = head[28] != 0;

@@ -137,6 +137,13 @@ std::uint8_t GammaCorrected(std::uint8_t v, std::uint32_t g);
 
 // The bytes a PNG file's signature and header chunk take: what PngDecodeCost reads.
 inline constexpr std::size_t kPngHeadBytes = 33;
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+// The size a PNG file's header declares, from its first kPngHeadBytes, or nothing when they
+// are not the start of a PNG file. Nothing is decoded, and the size is not checked.
+std::optional<PngSize> PngHeaderSize(std::span<const std::uint8_t> head);
 // About the most memory decoding a PNG file holds, in bytes, from its first kPngHeadBytes: its
 // pixels at the bytes per pixel a decoded picture keeps (above), and for an interlaced file
 // its unpacked rows too. Nothing when the bytes are not the start of a PNG file; a size beyond

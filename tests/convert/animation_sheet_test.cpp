@@ -130,6 +130,15 @@ Bytes RgbaSheet(std::uint32_t width, const Bytes& indices) {
     return MakeRgbaPng(pixels);
 }
 
+// A PNG file of a signature and a header of width x height indices, and nothing more: no
+// picture data to decode.
+Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    auto bigEndian = [](std::uint32_t v) {
+        return Bytes{std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+    };
+    return JoinPng({{"IHDR", Join({bigEndian(width), bigEndian(height), {8, 3, 0, 0, 0}})}});
+}
+
 }  // namespace
 
 // One column of cells as large as the largest frame, each frame at its cell's top-left corner,
@@ -351,6 +360,38 @@ TEST(AnimationSheet, SaysWhatIsWrongWithTheFiles) {
          "of 0, 2, 4 and 8"},
         {"a sheet that is no PNG", "DFA", [](ExportedFiles& files) { FileOf(files, "TORCH.PNG") = {1, 2, 3}; },
          "EPNGError: Cannot decode the PNG picture /game/GLOBAL/DFA/TORCH.PNG: the file ends too early"},
+        // What the side file alone decides is refused before the sheet is looked at.
+        {"DFA frames beyond 16-bit positions", "DFA",
+         [](ExportedFiles& files) { EditLine(files, "TORCH.DFA.TXT", "frame size", "frame size: 65535 x 4096"); },
+         "EInputError: The sheet /game/GLOBAL/DFA/TORCH.PNG cannot be stored: TORCH.DFA has frames of 65535 x 4096 = "
+         "268431360 pixels, more than 16-bit positions reach (65536)"},
+        // 4 colours: 2 bits a code, rows of 16384 bytes, 4096 of them a frame: at least 2 of
+        // every 128 bytes, 1048576 bytes a frame; 2 frames, the table, the header, 1 trailing byte.
+        {"CFA frames longer than its length reaches", "CFA",
+         [](ExportedFiles& files) { EditLine(files, "RAT1.CFA.TXT", "frame size", "frame size: 65535 x 4096"); },
+         "EInputError: The sheet /game/GLOBAL/CFA/RAT1.PNG cannot be stored: RAT1.CFA would be at least 2097233 bytes "
+         "long, more than its 16-bit length and start table reach (65535)"},
+        {"a CIF position that cannot be read", "CIF",
+         [](ExportedFiles& files) { EditLine(files, "SWORD.CIF.TXT", "frame 1 position", "frame 1 position: 3"); },
+         "EInputError: The side file /game/GLOBAL/CIF/SWORD.CIF.TXT, line 18 (frame 1 position): \"3\" is not two "
+         "whole numbers from 0 to 65535 separated by \",\""},
+        {"a raw CIF frame larger than a record", "CIF",
+         [](ExportedFiles& files) { EditLine(files, "SWORD.CIF.TXT", "frame 0 size", "frame 0 size: 256 x 256"); },
+         "EInputError: The sheet /game/GLOBAL/CIF/SWORD.PNG cannot be stored: SWORD.CIF's frame 0 would take 65536 "
+         "bytes, more than a record holds (65535)"},
+        {"a sheet larger than a sheet may be", "CIF",
+         [](ExportedFiles& files) {
+             EditLine(files, "SWORD.CIF.TXT", "frame 0 size", "frame 0 size: 16384 x 16384");
+             EditLine(files, "SWORD.CIF.TXT", "frame 0 flags", "frame 0 flags: 4");
+         },
+         "EInputError: The sheet /game/GLOBAL/CIF/SWORD.PNG cannot be stored: its side file "
+         "/game/GLOBAL/CIF/SWORD.CIF.TXT gives 2 frames in cells of 16384 x 16384, a sheet of 16384 x 32768 pixels, "
+         "more than a sheet may have (67108864 pixels, 16777216 rows)"},
+        // A large PNG in place of a sheet is refused from its header, without being decoded.
+        {"a 16384 x 16384 PNG", "CIF",
+         [](ExportedFiles& files) { FileOf(files, "SWORD.PNG") = PngHeaderOnly(16384, 16384); },
+         "EInputError: The sheet /game/GLOBAL/CIF/SWORD.PNG is 16384 x 16384 pixels, but its side file "
+         "/game/GLOBAL/CIF/SWORD.CIF.TXT gives 2 frames in cells of 4 x 3, a sheet of 4 x 6 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,6 +401,38 @@ TEST(AnimationSheet, SaysWhatIsWrongWithTheFiles) {
         c.edit(files);
         EXPECT_EQ(ErrorOf([&] { MakeBack(c.type, files); }), c.error);
     }
+}
+
+// A CIF frame of no width has no pixels; the frames around it go through as they are. Its
+// record holds no data in any coding but type 08, whose count of 0 pixels is there.
+TEST(AnimationSheet, CifFramesOfNoWidth) {
+    const Bytes framed = Join({Words({1, 2, 2, 2, 0x0000, 4}), {1, 2, 3, 4}});
+    const Bytes entries[] = {
+        Join({framed, Words({5, 6, 0, 2, 0x0000, 0})}),
+        Join({framed, Words({5, 6, 0, 2, 0x0002, 0}), Words({7, 8, 1, 1, 0x0000, 1}), {9}}),
+    };
+    for (const Bytes& entry : entries) {
+        ExportedFiles files = ExportOf("CIF", "SWORD.CIF", entry);
+        PreparedEntry back = MakeBack("CIF", files);
+        EXPECT_EQ(back.entry, entry);
+        EXPECT_TRUE(back.notes.empty());
+    }
+
+    // Made so by the side file: frame 1 of 0 x 8, its cell as high as the sheet's cells now are.
+    ExportedFiles files = ExportOf("CIF", "SWORD.CIF", kCif);
+    EditLine(files, "SWORD.CIF.TXT", "frame 1 size", "frame 1 size: 0 x 8");
+    Bytes sheet(2 * 16, 0);
+    std::copy_n(Bytes{1, 2, 3, 4, 5, 6}.begin(), 6, sheet.begin());
+    FileOf(files, "SWORD.PNG") = IndexedSheet(2, 16, sheet);
+    EXPECT_EQ(MakeBack("CIF", files).entry,
+              Join({Words({1, 2, 2, 3, 0x0000, 6}), {1, 2, 3, 4, 5, 6}, Words({3, 4, 0, 8, 0x0102, 0})}));
+
+    // A headerless CIF's frames are all of its name's size: one of no width is refused.
+    ExportedFiles brass = ExportOf("CIF", "BRASS.CIF", Bytes(9 * 64, 5));
+    EditLine(brass, "BRASS.CIF.TXT", "frame 7 size", "frame 7 size: 0 x 8");
+    EXPECT_EQ(ErrorOf([&] { MakeBack("CIF", brass); }),
+              "EInputError: The sheet /game/GLOBAL/CIF/BRASS.PNG cannot be stored: BRASS.CIF's frame 7 is 0 x 8; a "
+              "headerless CIF of this name has 8 x 8 frames");
 }
 
 // A damaged entry is carried as stored, its warning saying why; one cut short by the end of

@@ -432,13 +432,13 @@ TEST(ConverterTable, TheProofsShortcutAgreesWithReadingTheFilesBack) {
 }
 
 // The repacker bounds what it prepares ahead by each line's cost, told before the line is read:
-// a picture's comes from its PNG header, however small the file, so a small file that decodes
-// to a large picture is not taken for a small one.
+// a picture's or an animation sheet's comes from its PNG header, however small the file, so a
+// small file that decodes to a large picture is not taken for a small one.
 TEST(ConverterTable, APicturesCostComesFromItsHeader) {
     const WorkTree tree("/game");
     Bytes head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                   0, 0, 0x10, 0, 0, 0, 0x10, 0, 8, 6, 0, 0, 0, 0, 0, 0, 0};  // 4096 x 4096 RGBA
-    for (const std::string type : {"SET", "IMG"}) {
+    for (const std::string type : {"SET", "IMG", "CIF", "CFA", "DFA"}) {
         ExportedFiles files{{{"BIG.PNG", head}}, "BIG.PNG", {}};
         std::uint64_t cost = ConverterFor(type)->PrepareCost(ExportedFileSet(files, tree, type), "BIG.PNG");
         EXPECT_GE(cost, std::uint64_t{4096} * 4096 * 6) << type;

@@ -77,7 +77,10 @@ TEST(MusicConverter, ExportsTheMidiFileAndItsSideFile) {
                "; the instruments the events use are added; the RBRN's branches, each an id and the event it points\r\n"
                "; at: the first at its tick (1/120 s, the ticks of the MIDI file as unpacked) of its bytes (without\r\n"
                "; a note's duration), or \"end\" for the end. All may be edited; for another song, delete the file.\r\n"
+               "; loop controllers: how many controller 116 and 117 events (loop start and end) the song held, so that\r\n"
+               "; repackbsa can warn when a sequencer has dropped them.\r\n"
                "sequences: 1\r\n"
+               "loop controllers: 1\r\n"
                "sequence 1 chunks: TIMB RBRN EVNT\r\n"
                "sequence 1 timbres: 5/0 36/127\r\n"
                "sequence 1 branch 1: id 7, tick 10, event B0 74 00\r\n";
@@ -227,7 +230,10 @@ TEST(MusicConverter, BranchesFindTheirEventsByTickAndBytes) {
 }
 
 TEST(MusicConverter, FilesThatCannotBeUsedAreErrorsNamingThem) {
-    const Bytes midi = GameTimed({0x00, 0xC0, 0x01, 0x00, 0xFF, 0x2F, 0x00});
+    // A program change and a loop start.
+    const Bytes midi = GameTimed({0x00, 0xC0, 0x01, 0x00, 0xB0, 0x74, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    // A delay of 10 hours, 4,320,000 game ticks, and the end.
+    const Bytes tenHours = {0x82, 0x87, 0xD6, 0x00, 0xFF, 0x2F, 0x00};
     const std::string side = "EInputError: The side file /game/GLOBAL/XMI/SONG.XMI.TXT";
     struct Case {
         std::vector<TreeFile> files;
@@ -240,6 +246,10 @@ TEST(MusicConverter, FilesThatCannotBeUsedAreErrorsNamingThem) {
         // 268,435,455 quarter notes of 16.8 seconds.
         {{{"SONG.MID", MidiFileBytes(0, 1, {{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00}})}},
          "EInputError: The MIDI file /game/GLOBAL/XMI/SONG.MID lasts longer than a day, the longest a song may last"},
+        // Each sequence of a format 2 file lasts less than a day, all three together more.
+        {{{"SONG.MID", MidiFileBytes(2, 60, {tenHours, tenHours, tenHours})}},
+         "EInputError: The MIDI file /game/GLOBAL/XMI/SONG.MID lasts longer than a day, the longest a song may last "
+         "(its sequences together)"},
         {{{"SONG.MID", midi}, {"SONG.XMI.TXT", Text("sequences: 2\r\n")}},
          side + ", line 1 (sequences): it describes 2 sequences, but /game/GLOBAL/XMI/SONG.MID holds 1 (a MIDI file of "
                 "format 2 holds one a track, any other one)"},
@@ -259,9 +269,104 @@ TEST(MusicConverter, FilesThatCannotBeUsedAreErrorsNamingThem) {
         {{{"SONG.MID", midi}, SideFile("RBRN EVNT\r\nsequence 1 branch 1: id 1, tick 0, event C0 02\r\n")},
          side + ", line 3 (sequence 1 branch 1): the song has no event C0 02 at tick 0 for the branch to point at; give "
                 "the tick (1/120 s) and bytes of one of its events, or delete the line"},
+        // Every branch whose event is gone, in one message, while the song still holds a loop controller.
+        {{{"SONG.MID", midi}, SideFile("RBRN EVNT\r\nsequence 1 branch 1: id 1, tick 0, event B0 74 00\r\n"
+                                       "sequence 1 branch 2: id 2, tick 5, event B0 75 00\r\n"
+                                       "sequence 1 branch 3: id 3, tick 9, event C0 03\r\n")},
+         side + ": the song holds no event for 2 branches to point at (sequence 1 branch 2: B0 75 00 at tick 5; "
+                "sequence 1 branch 3: C0 03 at tick 9); give each the tick (1/120 s) and bytes of one of the song's "
+                "events, or delete its line"},
+        {{{"SONG.MID", midi}, SideFile("RBRN EVNT\r\nsequence 1 branch 1: id 1, tick 2, event B0 74 00\r\n"
+                                       "sequence 1 branch 2: id 2, tick 5, event B0 75 00\r\n")},
+         side + ": the song holds no event for 2 branches to point at (sequence 1 branch 1: B0 74 00 at tick 2; "
+                "sequence 1 branch 2: B0 75 00 at tick 5); give each the tick (1/120 s) and bytes of one of the song's "
+                "events, or delete its line"},
+        // Without loop controllers, but with one of the branches' events: not what a sequencer
+        // that drops the controllers leaves.
+        {{{"SONG.MID", GameTimed({0x00, 0xC0, 0x01, 0x00, 0xFF, 0x2F, 0x00})},
+          SideFile("RBRN EVNT\r\nsequence 1 branch 1: id 1, tick 0, event C0 01\r\n"
+                   "sequence 1 branch 2: id 2, tick 0, event B0 74 00\r\n")},
+         side + ", line 4 (sequence 1 branch 2): the song has no event B0 74 00 at tick 0 for the branch to point at; "
+                "give the tick (1/120 s) and bytes of one of its events, or delete the line"},
+        {{{"SONG.MID", midi}, {"SONG.XMI.TXT", Text("sequences: 1\r\nloop controllers: some\r\nsequence 1 chunks: EVNT\r\n")}},
+         side + ", line 2 (loop controllers): \"some\" is not a whole number from 0 to 18446744073709551615"},
         {{{"SONG.MID", midi}, SideFile("EVNT\r\nsequence 2 chunks: EVNT\r\n")},
-         side + ", line 3 (sequence 2 chunks): the keys of a music side file are \"sequences\" and, for each sequence N "
-                "from 1 to 1, \"sequence N chunks\", \"sequence N timbres\" and \"sequence N branch M\""},
+         side + ", line 3 (sequence 2 chunks): the keys of a music side file are \"sequences\", \"loop controllers\" "
+                "and, for each sequence N from 1 to 1, \"sequence N chunks\", \"sequence N timbres\" and "
+                "\"sequence N branch M\""},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Repack(c.files); }), c.error);
+}
+
+// A sequencer that saves the song again may drop every loop controller (116, 117), and the
+// events the branch points name with them. With none of either left the song goes back without
+// its branch points, and with a warning that it no longer loops, as does a song that had loop
+// controllers (the side file counts them) and has none now.
+TEST(MusicConverter, ASongThatLostItsLoopControllersGoesBackWithAWarning) {
+    const Bytes plain = GameTimed({0x00, 0xC0, 0x01, 0x05, 0xFF, 0x2F, 0x00});
+    const Bytes looped =
+        GameTimed({0x00, 0xB0, 0x74, 0x00, 0x00, 0xC0, 0x01, 0x05, 0xB0, 0x75, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    const Bytes timbres = {0x01, 0x00, 0x01, 0x00};
+    const Bytes plainEvents = {0xC0, 0x01, 0x05, 0xFF, 0x2F, 0x00};
+    const std::string branches = "sequence 1 branch 1: id 7, tick 0, event B0 74 00\r\n"
+                                 "sequence 1 branch 2: id 8, tick 5, event B0 75 00\r\n";
+    auto side = [](const std::string& loopControllers, const std::string& rest) {
+        return TreeFile{"SONG.XMI.TXT", Text("sequences: 1\r\n" + loopControllers + "sequence 1 chunks: " + rest)};
+    };
+    const std::string noLoops = "WARNING: SONG.MID holds none of the loop controllers SONG.XMI had, so SONG.XMI no "
+                                "longer loops in the game; to make it loop, put controllers 116 (loop start) and 117 "
+                                "(loop end) back.";
+    struct Case {
+        std::string what;
+        std::vector<TreeFile> files;
+        Bytes entry;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"branches and controllers gone",
+         {{"SONG.MID", plain}, side("loop controllers: 2\r\n", "RBRN EVNT\r\n" + branches)},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("RBRN", {0x00, 0x00}), Chunk("EVNT", plainEvents)})}),
+         {"WARNING: SONG.MID holds no loop controllers and none of the events the 2 branch points of SONG.XMI.TXT "
+          "name, so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put "
+          "controllers 116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
+        {"branches and controllers gone, of a side file that does not count them; the one at the end goes too",
+         {{"SONG.MID", plain}, side("", "RBRN EVNT\r\n" + branches + "sequence 1 branch 3: id 9, end\r\n")},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("RBRN", {0x00, 0x00}), Chunk("EVNT", plainEvents)})}),
+         {"WARNING: SONG.MID holds no loop controllers and none of the events the 2 branch points of SONG.XMI.TXT "
+          "name, so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put "
+          "controllers 116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
+        {"the one branch and the controllers gone",
+         {{"SONG.MID", plain},
+          side("loop controllers: 2\r\n", "RBRN EVNT\r\nsequence 1 branch 1: id 7, tick 0, event B0 74 00\r\n")},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("RBRN", {0x00, 0x00}), Chunk("EVNT", plainEvents)})}),
+         {"WARNING: SONG.MID holds no loop controllers and not the event the branch point of SONG.XMI.TXT names, "
+          "so SONG.XMI no longer loops in the game and its branch points are dropped; to make it loop, put controllers "
+          "116 (loop start) and 117 (loop end) back, at the ticks SONG.XMI.TXT gives."}},
+        {"controllers gone, no branches",
+         {{"SONG.MID", plain}, side("loop controllers: 2\r\n", "EVNT\r\n")},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("EVNT", plainEvents)})}),
+         {noLoops}},
+        {"controllers gone, a branch at the end",
+         {{"SONG.MID", plain}, side("loop controllers: 1\r\n", "RBRN EVNT\r\nsequence 1 branch 1: id 3, end\r\n")},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("RBRN", {0x01, 0x00, 0x03, 0x00, 0x03, 0x00, 0x00, 0x00}),
+                        Chunk("EVNT", plainEvents)})}),
+         {noLoops}},
+        {"controllers kept",
+         {{"SONG.MID", looped}, side("loop controllers: 2\r\n", "RBRN EVNT\r\n" + branches)},
+         XmiEntry({Cat({Chunk("TIMB", timbres),
+                        Chunk("RBRN", {0x02, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x06, 0x00, 0x00, 0x00}),
+                        Chunk("EVNT", {0xB0, 0x74, 0x00, 0xC0, 0x01, 0x05, 0xB0, 0x75, 0x00, 0xFF, 0x2F, 0x00})})}),
+         {}},
+        {"a song that had none",
+         {{"SONG.MID", plain}, side("loop controllers: 0\r\n", "EVNT\r\n")},
+         XmiEntry({Cat({Chunk("TIMB", timbres), Chunk("EVNT", plainEvents)})}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportedFiles exported{c.files, "SONG.MID", {}};
+        PreparedEntry prepared = XmiConverter().Prepare(ExportedFileSet(exported, kTree, "XMI"), "SONG.MID", kContext);
+        EXPECT_EQ(prepared.entry, c.entry);
+        EXPECT_EQ(prepared.notes, c.notes);
+    }
 }
