@@ -111,6 +111,11 @@ std::optional<std::string> ReadChunk(const std::string& tag, std::span<const std
     return std::nullopt;
 }
 
+// Keeps the LEVL size read only where it is not the size of the level's chunks.
+void NoteStatedSize(MifLevel& level, std::size_t chunksSize) {
+    if (level.statedSize == chunksSize) level.statedSize.reset();
+}
+
 void AppendChunk(Bytes& out, std::string_view tag, const Bytes& data) {
     out.insert(out.end(), tag.begin(), tag.end());
     AppendU16(out, static_cast<std::uint16_t>(data.size()));
@@ -187,6 +192,7 @@ Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry) {
     file.header = ReadHeader(entry.data() + kMifChunkHeaderSize);
 
     std::size_t at = kMifChunkHeaderSize + kMifHeaderSize;
+    std::size_t levelStart = at;  // where the chunks of the last level begin
     while (at < entry.size()) {
         if (entry.size() - at < kMifChunkHeaderSize) {
             return Problem{"it ends inside a chunk's tag and length, at offset " + std::to_string(at)};
@@ -199,7 +205,9 @@ Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry) {
         at += kMifChunkHeaderSize;
         if (tag == kLevelTag) {
             if (file.levels.size() == kMifMostLevels) return Problem{"it has more than 255 levels"};
+            if (!file.levels.empty()) NoteStatedSize(file.levels.back(), at - kMifChunkHeaderSize - levelStart);
             file.levels.emplace_back().statedSize = length;
+            levelStart = at;
             continue;
         }
         if (file.levels.empty()) return Problem{"its " + tag + " chunk comes before the first level"};
@@ -211,6 +219,7 @@ Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry) {
         at += length;
     }
     if (file.levels.empty()) return Problem{"it has no level"};
+    NoteStatedSize(file.levels.back(), entry.size() - levelStart);
     return file;
 }
 

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,7 +102,8 @@ struct MifLevel {
     std::vector<MifTrigger> triggers;
     std::vector<MifTarget> targets;
     std::vector<MifChunk> kept;   // the chunks kept as bytes, in order
-    std::size_t statedSize = 0;   // the LEVL size as read; the encoder writes the sum of the chunks
+    // The LEVL size as read, when it is not the sum of the chunks; the encoder always writes that sum.
+    std::optional<std::size_t> statedSize;
     bool operator==(const MifLevel&) const = default;
 };
 

@@ -70,7 +70,6 @@ MifLevel ExpectedEveryChunkLevel() {
     level.triggers = {{3, 4, 9, 10}};
     level.targets = {{0, 5}};
     level.kept = {{"FLAT", {0xDE, 0xAD}}, {"NAME", Text("again")}, {"XYZ1", {}}};
-    level.statedSize = EveryChunkLevel().size();
     return level;
 }
 
@@ -102,6 +101,7 @@ TEST(MifDecode, LevelSizeSixBytesShort) {
     ASSERT_EQ(file.value->levels.size(), 2u);
     EXPECT_EQ(file.value->levels[0].order, (std::vector<std::string>{"NUMF", "TARG"}));
     EXPECT_EQ(file.value->levels[0].statedSize, first.size() - 6);
+    EXPECT_EQ(file.value->levels[1].statedSize, std::nullopt);
     EXPECT_EQ(file.value->levels[0].targets, (std::vector<MifTarget>{{2, 3}}));
     EXPECT_EQ(file.value->levels[1].numf, 2);
 
