@@ -63,7 +63,7 @@ TmxMap SampleMap() {
     TmxLayer group;
     group.kind = TmxLayerKind::kGroup;
     group.name = "level 1";
-    group.properties = {Property("INFO", "string", "LEVEL1.INF"), Property("lines", "string", "one\ntwo")};
+    group.properties = {Property("INFO", "string", "LEVEL1.INF"), Property("lines", "string", "one\n\"two\"\ttabbed & <done>")};
     group.layers.push_back(Tiles("FLOR", {1, 0, 5, 0x80000002u, 65537, 0}));
     group.layers.push_back(Tiles("MAP1", {0, 0, 0, 0, 0, 2}, {Property("trailing bytes", "string", "01 02")}));
     TmxLayer records;
@@ -101,7 +101,7 @@ const char kSampleTmx[] =
     " <group id=\"1\" name=\"level 1\">\n"
     "  <properties>\n"
     "   <property name=\"INFO\" value=\"LEVEL1.INF\"/>\n"
-    "   <property name=\"lines\" value=\"one&#10;two\"/>\n"
+    "   <property name=\"lines\">one\n&quot;two&quot;\ttabbed &amp; &lt;done&gt;</property>\n"
     "  </properties>\n"
     "  <layer id=\"2\" name=\"FLOR\" width=\"3\" height=\"2\">\n"
     "   <data encoding=\"csv\">\n"
