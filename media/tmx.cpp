@@ -26,8 +26,9 @@ constexpr std::string_view kTiledVersion = "1.8.2";
 // The XML is written as Tiled's own writer lays it out: one space of indent per level, an empty
 // element closed as <point/>, attributes in Tiled's order.
 
-// Text escaped for a double-quoted attribute, as Tiled escapes it.
-std::string Escaped(std::string_view text) {
+// Text escaped as Tiled escapes it: for a double-quoted attribute, or for an element's text,
+// where line feeds and tabs stand as they are.
+std::string Escaped(std::string_view text, bool attribute = true) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -36,9 +37,9 @@ std::string Escaped(std::string_view text) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        case '\n': out += "&#10;"; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
         case '\r': out += "&#13;"; break;
-        case '\t': out += "&#9;"; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
         default: out += c;
         }
     }
@@ -66,9 +67,14 @@ struct Writer {
         for (const TmxProperty& property : properties) {
             Indent(depth + 1);
             xml += "<property name=\"" + Escaped(property.name) + "\"";
-            // Tiled leaves out the type of a string property.
+            // Tiled leaves out the type of a string property, and writes a value of several
+            // lines as the element's text.
             if (property.type != "string") xml += " type=\"" + Escaped(property.type) + "\"";
-            xml += " value=\"" + Escaped(property.value) + "\"/>\n";
+            if (property.value.find('\n') == std::string::npos) {
+                xml += " value=\"" + Escaped(property.value) + "\"/>\n";
+            } else {
+                xml += ">" + Escaped(property.value, false) + "</property>\n";
+            }
         }
         Indent(depth);
         xml += "</properties>\n";

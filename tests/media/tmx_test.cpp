@@ -4,11 +4,14 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "failure.h"
+#include "png_file.h"
 
 // Readable failures: the map model as text.
 void PrintTo(const TmxProperty& property, std::ostream* out) {
@@ -63,7 +66,7 @@ TmxMap SampleMap() {
     TmxLayer group;
     group.kind = TmxLayerKind::kGroup;
     group.name = "level 1";
-    group.properties = {Property("INFO", "string", "LEVEL1.INF"), Property("lines", "string", "one\ntwo")};
+    group.properties = {Property("INFO", "string", "LEVEL1.INF"), Property("lines", "string", "one\n\"two\"\ttabbed & <done>")};
     group.layers.push_back(Tiles("FLOR", {1, 0, 5, 0x80000002u, 65537, 0}));
     group.layers.push_back(Tiles("MAP1", {0, 0, 0, 0, 0, 2}, {Property("trailing bytes", "string", "01 02")}));
     TmxLayer records;
@@ -101,7 +104,7 @@ const char kSampleTmx[] =
     " <group id=\"1\" name=\"level 1\">\n"
     "  <properties>\n"
     "   <property name=\"INFO\" value=\"LEVEL1.INF\"/>\n"
-    "   <property name=\"lines\" value=\"one&#10;two\"/>\n"
+    "   <property name=\"lines\">one\n&quot;two&quot;\ttabbed &amp; &lt;done&gt;</property>\n"
     "  </properties>\n"
     "  <layer id=\"2\" name=\"FLOR\" width=\"3\" height=\"2\">\n"
     "   <data encoding=\"csv\">\n"
@@ -414,3 +417,93 @@ TEST(Tmx, RefusesGroupsNestedBeyondALimit) {
 }
 
 }  // namespace
+
+// ---- The tileset ---------------------------------------------------------------------------------
+
+TEST(VoxelTileset, IsTheTsxOfTheImage) {
+    EXPECT_EQ(String(VoxelTileset()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<tileset version=\"1.8\" tiledversion=\"1.8.2\" name=\"VOXELS\" tilewidth=\"24\" tileheight=\"24\" "
+              "tilecount=\"65536\" columns=\"256\">\n"
+              " <image source=\"VOXELS.PNG\" width=\"6144\" height=\"6144\"/>\n"
+              "</tileset>\n");
+}
+
+// The tile of a value as colour values, row after row.
+std::vector<std::uint32_t> TileOf(const PngPicture& image, std::uint32_t value) {
+    std::vector<std::uint32_t> tile;
+    for (std::uint32_t y = 0; y < 24; ++y) {
+        auto row = image.ColourRow((value >> 8) * 24 + y).subspan((value & 0xFF) * 24, 24);
+        tile.insert(tile.end(), row.begin(), row.end());
+    }
+    return tile;
+}
+
+std::uint32_t Luminance(std::uint32_t colour) {
+    return (299 * (colour & 0xFF) + 587 * (colour >> 8 & 0xFF) + 114 * (colour >> 16)) / 1000;
+}
+
+TEST(VoxelTileset, DrawsEveryValueItsOwnTileInColoursOfItsHighByte) {
+    const Bytes png = VoxelTilesetImage();
+    EXPECT_EQ(VoxelTilesetImage(), png);
+    const PngPicture image = PngPicture::Decode(png, "VOXELS.PNG");
+    ASSERT_EQ(image.width(), 6144u);
+    ASSERT_EQ(image.height(), 6144u);
+    ASSERT_EQ(image.colourType(), kPngPalette);
+
+    // Every value has a tile of its own.
+    std::set<std::vector<std::uint32_t>> tiles;
+    for (std::uint32_t value = 0; value < 65536; ++value) tiles.insert(TileOf(image, value));
+    EXPECT_EQ(tiles.size(), 65536u);
+
+    // A tile has two colours: its background, the same for every value of the same high byte
+    // save its top bit, and its digits (and frame), which stand out from it. Backgrounds of
+    // different high bytes differ.
+    std::map<std::uint32_t, std::uint32_t> backgroundOf;  // high byte & 0x7F -> colour
+    for (std::uint32_t value = 0; value < 65536; value += 0x57) {
+        const std::vector<std::uint32_t> tile = TileOf(image, value);
+        std::set<std::uint32_t> colours(tile.begin(), tile.end());
+        ASSERT_EQ(colours.size(), 2u) << value;
+        const std::uint32_t background = tile[12 * 24 + 4];  // left of the digits, inside any frame
+        const std::uint32_t ink = *colours.begin() == background ? *colours.rbegin() : *colours.begin();
+        EXPECT_GE(std::max(Luminance(ink), Luminance(background)) - std::min(Luminance(ink), Luminance(background)), 90u)
+            << value;
+        auto [place, added] = backgroundOf.emplace(value >> 8 & 0x7F, background);
+        EXPECT_EQ(place->second, background) << value;
+    }
+    std::set<std::uint32_t> distinct;
+    for (const auto& [high, colour] : backgroundOf) distinct.insert(colour);
+    EXPECT_EQ(backgroundOf.size(), 128u);
+    EXPECT_EQ(distinct.size(), 128u);
+
+    // The digits of a line follow its byte alone: 0x12 reads the same above 0x34 as above 0xAB,
+    // and 0x34 the same below 0x12 as below 0x56 (both lighter backgrounds, black ink).
+    const auto shape = [&](std::uint32_t value, std::uint32_t top) {
+        const std::vector<std::uint32_t> tile = TileOf(image, value);
+        std::vector<bool> ink;
+        for (std::uint32_t y = top; y < top + 10; ++y) {
+            for (std::uint32_t x = 3; x < 21; ++x) ink.push_back(tile[y * 24 + x] != tile[12 * 24 + 4]);
+        }
+        return ink;
+    };
+    EXPECT_EQ(shape(0x1234, 2), shape(0x12AB, 2));
+    EXPECT_EQ(shape(0x1234, 12), shape(0x5634, 12));
+    EXPECT_NE(shape(0x1234, 12), shape(0x1235, 12));
+
+    // A wall of each kind (top nibble 8 to F) looks different from the others and from the
+    // plain value, where no digits are: around the text.
+    const auto outside = [&](std::uint32_t value) {
+        const std::vector<std::uint32_t> tile = TileOf(image, value);
+        std::vector<bool> ink;
+        for (std::uint32_t y = 0; y < 24; ++y) {
+            for (std::uint32_t x = 0; x < 24; ++x) {
+                if (y < 3 || y > 20 || x < 5 || x > 18) ink.push_back(tile[y * 24 + x] != tile[12 * 24 + 4]);
+            }
+        }
+        return ink;
+    };
+    std::set<std::vector<bool>> looks;
+    for (std::uint32_t kind = 0; kind < 8; ++kind) looks.insert(outside((0x80 + 0x10 * kind + 3) << 8 | 0x21));
+    looks.insert(outside(0x0321));
+    EXPECT_EQ(looks.size(), 9u);
+}
