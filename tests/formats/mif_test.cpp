@@ -6,28 +6,11 @@
 #include <string>
 
 #include "mif.h"
-#include "test_bytes.h"
+#include "map_bytes.h"
 
 namespace {
 
-// The type-08 stream of 61 bytes 05, as the classic encoder writes it
-// (tests/data/compression/sixty-one-same.t08).
-const Bytes kSixtyOneFives = {0xC8, 0xE4, 0x40, 0x00};
-
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Chunk(const std::string& tag, const Bytes& data) {
-    return Join({Text(tag), Words({static_cast<std::uint16_t>(data.size())}), data});
-}
-
-// An MHDR of a 5 x 6 map: every field a value of its own.
-Bytes Header(std::uint8_t levels) {
-    return Chunk("MHDR", Join({{0xA0, 3},
-                               Words({128, 256, 0, 0, 640, 384, 0, 0}),
-                               {1, levels, 0xB0},
-                               Words({5, 6}),
-                               Counting(36, 0x40)}));
-}
+using namespace map_bytes;
 
 MifHeader ExpectedHeader() {
     MifHeader header;
@@ -43,8 +26,8 @@ MifHeader ExpectedHeader() {
     return header;
 }
 
-// A level of every chunk kind: 5 x 6 cells of 0x0505 and one byte 05 past the grid in FLOR.
-Bytes EveryChunkLevel() {
+// A level of every kind of chunk, a known tag twice and an unknown tag: 5 x 6 cells of 0x0505 and one byte 05 past the grid in FLOR.
+Bytes EveryKindLevel() {
     return Join({
         Chunk("NAME", Join({Text("Crypt"), Bytes(3, 0)})),
         Chunk("INFO", Join({Text("CRYPT.INF"), {0}})),
@@ -59,7 +42,7 @@ Bytes EveryChunkLevel() {
     });
 }
 
-MifLevel ExpectedEveryChunkLevel() {
+MifLevel ExpectedEveryKindLevel() {
     MifLevel level;
     level.order = {"NAME", "INFO", "NUMF", "FLOR", "LOCK", "TRIG", "TARG", "FLAT", "NAME", "XYZ1"};
     level.name = {"Crypt", 8};
@@ -74,19 +57,19 @@ MifLevel ExpectedEveryChunkLevel() {
 }
 
 TEST(MifDecode, EveryChunkKindIntoItsField) {
-    const Bytes entry = Join({Header(1), Chunk("LEVL", EveryChunkLevel())});
+    const Bytes entry = Join({Header(1), Chunk("LEVL", EveryKindLevel())});
     Result<MifFile> file = DecodeMif(entry);
     ASSERT_TRUE(file) << file.problem;
     EXPECT_EQ(file.value->header, ExpectedHeader());
     ASSERT_EQ(file.value->levels.size(), 1u);
-    EXPECT_EQ(file.value->levels[0], ExpectedEveryChunkLevel());
+    EXPECT_EQ(file.value->levels[0], ExpectedEveryKindLevel());
 }
 
 TEST(MifEncode, WritesTheHandMadeEntryBackByteForByte) {
-    MifFile file{ExpectedHeader(), {ExpectedEveryChunkLevel()}};
+    MifFile file{ExpectedHeader(), {ExpectedEveryKindLevel()}};
     Result<Bytes> entry = EncodeMif(file);
     ASSERT_TRUE(entry) << entry.problem;
-    EXPECT_EQ(*entry.value, Join({Header(1), Chunk("LEVL", EveryChunkLevel())}));
+    EXPECT_EQ(*entry.value, Join({Header(1), Chunk("LEVL", EveryKindLevel())}));
 }
 
 // One map states a LEVL size six bytes short of its chunks: the chunks are read by their own
@@ -193,7 +176,7 @@ TEST(MifDecode, ASecondLayerOfATagIsKeptAsItsBytes) {
 }
 
 TEST(MifEncode, RefusesWhatTheFormatCannotHold) {
-    MifFile file{ExpectedHeader(), {ExpectedEveryChunkLevel()}};
+    MifFile file{ExpectedHeader(), {ExpectedEveryKindLevel()}};
     {
         MifFile wrongGrid = file;
         wrongGrid.levels[0].layers[0].cells.pop_back();
