@@ -61,7 +61,8 @@ TmxMap SampleMap() {
     map.tileHeight = 24;
     map.tilesetSource = "VOXELS.TSX";
     map.firstGid = 1;
-    map.properties = {Property("entry count", "int", "2"), Property("unknown bytes", "string", "00 FF <&\">")};
+    map.properties = {Property("blank lines", "string", " \n "), Property("entry count", "int", "2"),
+                      Property("unknown bytes", "string", "00 FF <&\">")};
     TmxLayer group;
     group.kind = TmxLayerKind::kGroup;
     group.name = "level 1";
@@ -96,6 +97,7 @@ const char kSampleTmx[] =
     "width=\"3\" height=\"2\" tilewidth=\"24\" tileheight=\"24\" infinite=\"0\" nextlayerid=\"8\" "
     "nextobjectid=\"4\">\n"
     " <properties>\n"
+    "  <property name=\"blank lines\"> \n </property>\n"
     "  <property name=\"entry count\" type=\"int\" value=\"2\"/>\n"
     "  <property name=\"unknown bytes\" value=\"00 FF &lt;&amp;&quot;&gt;\"/>\n"
     " </properties>\n"
