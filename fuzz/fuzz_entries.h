@@ -36,6 +36,8 @@ void FuzzDfa(FuzzInput input);
 void FuzzVoc(FuzzInput input);
 void FuzzXmi(FuzzInput input);
 void FuzzMidiRead(FuzzInput input);
+// The whole input is a Tiled map (TMX).
+void FuzzTmxRead(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -50,7 +52,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"cif", FuzzCif},                            {"cfa", FuzzCfa},
     {"dfa", FuzzDfa},
     {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
-    {"midi_read", FuzzMidiRead},
+    {"midi_read", FuzzMidiRead},                 {"tmx_read", FuzzTmxRead},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

@@ -163,6 +163,10 @@ constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 24;
 // Groups may hold groups; deeper nesting than this is refused rather than followed.
 constexpr int kMaxGroupDepth = 64;
 
+// pugixml's defaults, and the text of an element that holds nothing but whitespace kept: a
+// property's value may be that.
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string_view Trimmed(std::string_view text) {
@@ -212,7 +216,7 @@ public:
     TmxMap Map(std::span<const std::uint8_t> bytes) {
         pugi::xml_document document;
         const pugi::xml_parse_result parsed =
-            document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+            document.load_buffer(bytes.data(), bytes.size(), kParse, pugi::encoding_utf8);
         if (!parsed) {
             const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
             const std::size_t line =

@@ -2,8 +2,8 @@
 // alone, so that the same value always looks the same and a modder reads it off the tile.
 //
 // A tile shows its value's high byte above its low byte, in hexadecimal, in a 5 x 7 font of
-// its own. Its background colour follows the high byte without its top bit: 16 hues times 8
-// shades, so that high bytes next to each other look far apart. A value with the top bit set (0x8000, a wall of a kind the top nibble names) has a
+// its own. Its background colour follows the high byte without its top bit: one of 16 colours
+// far apart by the low nibble, in one of 8 shades by the three bits above. A value with the top bit set (0x8000, a wall of a kind the top nibble names) has a
 // frame in the colour of its digits, a different one for each top nibble from 8 to F.
 
 #include <array>
@@ -51,24 +51,37 @@ constexpr std::uint32_t kDigitHeight = 7;
 constexpr std::uint32_t kTextLeft = (kTile - (2 * kDigitWidth + 1)) / 2;
 constexpr std::uint32_t kTextTop = (kTile - (2 * kDigitHeight + 1)) / 2;
 
-// A colour value R + 256 G + 65536 B from hue (0 to 1535, six sextants of 256), saturation and
-// brightness (0 to 255), in whole numbers so that every machine makes the same bytes.
-std::uint32_t ColourOf(std::uint32_t hue, std::uint32_t saturation, std::uint32_t brightness) {
-    const std::uint32_t sextant = hue / 256;
-    const std::uint32_t within = hue % 256;
-    const std::uint32_t low = brightness * (255 - saturation) / 255;
-    const std::uint32_t rising = low + (brightness - low) * within / 255;
-    const std::uint32_t falling = brightness - (brightness - low) * within / 255;
-    std::uint32_t r = 0, g = 0, b = 0;
-    switch (sextant) {
-    case 0: r = brightness, g = rising, b = low; break;
-    case 1: r = falling, g = brightness, b = low; break;
-    case 2: r = low, g = brightness, b = rising; break;
-    case 3: r = low, g = falling, b = brightness; break;
-    case 4: r = rising, g = low, b = brightness; break;
-    default: r = brightness, g = low, b = falling; break;
+// Sixteen colours far apart from each other, for the low nibble of a high byte, as colour
+// values R + 256 G + 65536 B. Nibble 0 is a quiet grey: high byte 0 is the commonest.
+constexpr std::array<std::uint32_t, 16> kHues = {
+    0xC8C8C8, 0x19E1FF, 0xD86343, 0x4BB43C, 0x4B19E6, 0x3182F5, 0xB41E91, 0xF4D442,
+    0xE632F0, 0x45EFBF, 0xD4BEFA, 0x909946, 0xFFBEDC, 0x24639A, 0xC8FAFF, 0x000080,
+};
+
+// The eight shades of the three bits above it: the colour itself, then mixed with black, white
+// or grey, so that high bytes 16 apart differ in brightness where they share a hue.
+struct Shade {
+    std::uint32_t towards;  // a colour value
+    std::uint32_t amount;   // of 256
+};
+constexpr std::array<Shade, 8> kShades = {{
+    {0x000000, 0},
+    {0x000000, 115},
+    {0xFFFFFF, 140},
+    {0x808080, 150},
+    {0x000000, 170},
+    {0xFFFFFF, 80},
+    {0x404040, 120},
+    {0xFFFFFF, 195},
+}};
+
+std::uint32_t Mixed(std::uint32_t colour, Shade shade) {
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t a = colour >> shift & 0xFF, b = shade.towards >> shift & 0xFF;
+        mixed |= (a * (256 - shade.amount) + b * shade.amount) / 256 << shift;
     }
-    return r | g << 8 | b << 16;
+    return mixed;
 }
 
 // Whether digits on a background of this colour are drawn white rather than black.
@@ -87,14 +100,7 @@ Palette MakePalette() {
     palette.colours[kBlack] = 0x000000;
     palette.colours[kWhite] = 0xFFFFFF;
     for (std::uint32_t k = 0; k < 128; ++k) {
-        // The high byte's low nibble (within a kind of wall, the one that changes most) picks
-        // one of 16 hues, stepping 7/16 of the circle from one nibble to the next; its three
-        // bits above pick one of eight shades. High byte 0, the commonest, is a quiet grey.
-        static constexpr std::uint32_t kSaturation[8] = {120, 255, 255, 170, 80, 255, 200, 140};
-        static constexpr std::uint32_t kBrightness[8] = {255, 255, 170, 220, 200, 120, 255, 150};
-        const std::uint32_t shade = k >> 4;
-        const std::uint32_t colour =
-            k == 0 ? 0xC8C8C8 : ColourOf((k & 15) * 7 % 16 * 96, kSaturation[shade], kBrightness[shade]);
+        const std::uint32_t colour = Mixed(kHues[k & 15], kShades[k >> 4]);
         palette.colours[kFirstBackground + k] = colour;
         palette.ink[k] = IsDark(colour) ? kWhite : kBlack;
     }

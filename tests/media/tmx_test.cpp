@@ -1,8 +1,6 @@
 #include "tmx.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-#include <zstd.h>
 
 #include <map>
 #include <ostream>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "layer_data.h"
 #include "png_file.h"
 
 // Readable failures: the map model as text.
@@ -62,7 +61,8 @@ TmxMap SampleMap() {
     map.tileHeight = 24;
     map.tilesetSource = "VOXELS.TSX";
     map.firstGid = 1;
-    map.properties = {Property("entry count", "int", "2"), Property("unknown bytes", "string", "00 FF <&\">")};
+    map.properties = {Property("blank lines", "string", " \n "), Property("entry count", "int", "2"),
+                      Property("unknown bytes", "string", "00 FF <&\">")};
     TmxLayer group;
     group.kind = TmxLayerKind::kGroup;
     group.name = "level 1";
@@ -97,6 +97,7 @@ const char kSampleTmx[] =
     "width=\"3\" height=\"2\" tilewidth=\"24\" tileheight=\"24\" infinite=\"0\" nextlayerid=\"8\" "
     "nextobjectid=\"4\">\n"
     " <properties>\n"
+    "  <property name=\"blank lines\"> \n </property>\n"
     "  <property name=\"entry count\" type=\"int\" value=\"2\"/>\n"
     "  <property name=\"unknown bytes\" value=\"00 FF &lt;&amp;&quot;&gt;\"/>\n"
     " </properties>\n"
@@ -159,49 +160,7 @@ TEST(Tmx, ReadsBackWhatItWrites) { EXPECT_EQ(ReadTmx(WriteTmx(SampleMap()), "STA
 // The GIDs of the layers below, 3 x 2: empty cells, a flag bit, a GID past 16 bits.
 const std::vector<std::uint32_t> kGids = {1, 0, 5, 0x80000002u, 65537, 0};
 
-Bytes LittleEndianGids() {
-    Bytes out;
-    for (std::uint32_t gid : kGids) {
-        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(gid >> shift));
-    }
-    return out;
-}
-
-std::string Base64(const Bytes& bytes) {
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = bytes[i] << 16;
-        if (i + 1 < bytes.size()) group |= bytes[i + 1] << 8;
-        if (i + 2 < bytes.size()) group |= bytes[i + 2];
-        out += alphabet[group >> 18 & 63];
-        out += alphabet[group >> 12 & 63];
-        out += i + 1 < bytes.size() ? alphabet[group >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
-    return out;
-}
-
-// zlib's deflate with the given window bits: 15 for a zlib stream, 31 for a gzip member.
-Bytes Deflated(const Bytes& bytes, int windowBits) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&stream, bytes.size()) + 32);
-    stream.next_in = const_cast<Bytes::value_type*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-Bytes Zstd(const Bytes& bytes) {
-    Bytes out(ZSTD_compressBound(bytes.size()));
-    out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 19));
-    return out;
-}
+Bytes LittleEndianGids() { return ::LittleEndianGids(kGids); }
 
 // A 3 x 2 map around a layer's <data> element, with attributes in another order than Tiled's
 // and whitespace of other editors.
