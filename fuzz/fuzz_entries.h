@@ -36,6 +36,9 @@ void FuzzDfa(FuzzInput input);
 void FuzzVoc(FuzzInput input);
 void FuzzXmi(FuzzInput input);
 void FuzzMidiRead(FuzzInput input);
+// The whole input is a MIF entry (or an RMD entry).
+void FuzzMif(FuzzInput input);
+void FuzzRmd(FuzzInput input);
 // The whole input is a Tiled map (TMX).
 void FuzzTmxRead(FuzzInput input);
 
@@ -53,6 +56,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"dfa", FuzzDfa},
     {"voc", FuzzVoc},                            {"xmi", FuzzXmi},
     {"midi_read", FuzzMidiRead},                 {"tmx_read", FuzzTmxRead},
+    {"mif", FuzzMif},                            {"rmd", FuzzRmd},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

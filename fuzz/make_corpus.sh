@@ -3,7 +3,7 @@
 # what the unpacker makes of it, the sample font, a selection of the PNG test suite, the
 # reference streams of the picture compressions, animations written by the format encoders
 # (animation_seeds), sounds, music and MIDI files made by the programs' own writers
-# (sound_seeds), maps in each tile layer format (tiled_check), and a few small hand-made inputs. Run from
+# (sound_seeds), the sample's map entries, maps in each tile layer format (tiled_check), and a few small hand-made inputs. Run from
 # the repository root: sh fuzz/make_corpus.sh [BUILD]
 set -eu
 build=${1:-build}
@@ -119,6 +119,15 @@ for f in sorted(os.listdir(compression)):
         size = struct.pack("<H", os.path.getsize(os.path.join(compression, f)))
         put("decode04", stem, size + read(compression, stem + ".t04"))
         put("decode08", stem, size + read(compression, stem + ".t08"))
+
+# Map entries: the sample's (two levels of every chunk kind, a LEVL six bytes short, an RMD of
+# each kind, damaged ones), and hand-made damage.
+for name, data in entries:
+    if name.endswith(".MIF") or name.endswith(".RMD"):
+        put(name[-3:].lower(), name.replace(".", "_").lower(), data)
+put("mif", "no_level", b"MHDR" + struct.pack("<H", 61) + bytes(61))
+put("rmd", "count_of_zero", struct.pack("<HHH", 12288, 0, 1))
+put("rmd", "run_past_the_end", struct.pack("<HhH", 12288, -12289, 7))
 
 # Maps as other versions of Tiled and other editors save them: objects of a class, <tile>
 # elements, an infinite map's chunks, properties of several lines.

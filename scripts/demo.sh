@@ -27,6 +27,13 @@ echo
 echo "== GLOBAL/VOC/DRUMLOOP.VOC.TXT (beside DRUMLOOP.WAV: what a WAV does not hold) =="
 tr -d '\r' < "$game/GLOBAL/VOC/DRUMLOOP.VOC.TXT"
 echo
+echo "== GLOBAL/MIF/Files.txt and GLOBAL/RMD/Files.txt (maps as Tiled maps; the damaged SAMPLE entries as stored) =="
+tr -d '\r' < "$game/GLOBAL/MIF/Files.txt"
+tr -d '\r' < "$game/GLOBAL/RMD/Files.txt"
+echo
+echo "== the first lines of GLOBAL/MIF/CRYPT.TMX (a MIF of two levels with every kind of chunk) =="
+head -n 30 "$game/GLOBAL/MIF/CRYPT.TMX"
+echo
 echo "== repackbsa =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
@@ -37,6 +44,24 @@ else
     echo "The repacked GLOBAL.BSA differs from the original, GLOBAL.BSA.ORIG: entries come back sorted by name."
     cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
+echo
+# A wall painted in a map, as a modder does it in Tiled: the first cell of the first level's
+# MAP1 becomes the wall 0x8123, the tile of GID 0x8124 (33060).
+awk 'state == 0 && /<group / { state = 1 }
+     state == 1 && /name="MAP1"/ { state = 2 }
+     state == 2 && /<data encoding="csv">/ { state = 3; print; next }
+     state == 3 { sub(/^[0-9]+/, "33060"); state = 4 }
+     { print }' "$game/GLOBAL/MIF/CRYPT.TMX" > "$game/CRYPT.TMX.new"
+mv "$game/CRYPT.TMX.new" "$game/GLOBAL/MIF/CRYPT.TMX"
+echo "== repackbsa, with a wall painted in GLOBAL/MIF/CRYPT.TMX =="
+printf '\r\n\r\n' | "$game/repackbsa"
+echo
+echo "== the repacked CRYPT.MIF, unpacked again: the first row of its first level's MAP1 =="
+printf '\r\n\r\n' | "$game/unpackbsa" > /dev/null
+awk 'state == 0 && /<group / { state = 1 }
+     state == 1 && /name="MAP1"/ { state = 2 }
+     state == 2 && /<data encoding="csv">/ { state = 3; next }
+     state == 3 { print; exit }' "$game/GLOBAL/MIF/CRYPT.TMX"
 echo
 # What editors save: a 44.1 kHz stereo 16-bit WAV, and a format 1 MIDI file at 480 ticks per
 # quarter with a tempo change. They take the place of an exported sound and song, and the

@@ -1,0 +1,50 @@
+// The two map decoders, on any entry; what one decodes must come back the same through its
+// encoder. The MIF encoder may refuse a model (a layer that compresses past a chunk's 16-bit
+// length) but must then say why; the RMD encoder takes every block the decoder gives.
+#include "fuzz_entries.h"
+#include "mif.h"
+#include "rmd.h"
+
+namespace {
+
+template <class Decode, class Encode, class Same>
+void FuzzDecodeAndRoundTrip(FuzzInput entry, Decode decode, Encode encode, Same same) {
+    auto decoded = decode(entry);
+    if (!decoded) {
+        FuzzCheck(!decoded.problem.empty(), "a failed decoding says why");
+        return;
+    }
+    Result<Bytes> encoded = encode(*decoded.value);
+    if (!encoded) {
+        FuzzCheck(!encoded.problem.empty(), "a refused encoding says why");
+        return;
+    }
+    auto again = decode(*encoded.value);
+    FuzzCheck(static_cast<bool>(again), "what the encoder writes decodes");
+    FuzzCheck(same(*decoded.value, *again.value), "what was decoded comes back the same through the encoder");
+}
+
+// A level as the encoder writes it: the stated size is the chunks' own, and a name or INF name
+// with a zero in its padding, or without its zero, gets one.
+bool SameLevels(const MifFile& a, const MifFile& b) {
+    if (a.header != b.header || a.levels.size() != b.levels.size()) return false;
+    for (std::size_t k = 0; k < a.levels.size(); ++k) {
+        MifLevel x = a.levels[k];
+        const MifLevel& y = b.levels[k];
+        x.statedSize.reset();
+        x.name.size = std::max(x.name.size, x.name.text.size() + 1);
+        x.info.size = std::max(x.info.size, x.info.text.size() + 1);
+        if (!(x == y)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FuzzMif(FuzzInput input) { FuzzDecodeAndRoundTrip(input, DecodeMif, EncodeMif, SameLevels); }
+
+void FuzzRmd(FuzzInput input) {
+    FuzzDecodeAndRoundTrip(input, DecodeRmd, EncodeRmd, [](const RmdFile& a, const RmdFile& b) {
+        return a.layers == b.layers && (a.plain == b.plain || a.layers[0][0] != 0);
+    });
+}
