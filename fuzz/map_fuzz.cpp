@@ -1,6 +1,8 @@
 // The two map decoders, on any entry; what one decodes must come back the same through its
 // encoder. The MIF encoder may refuse a model (a layer that compresses past a chunk's 16-bit
 // length) but must then say why; the RMD encoder takes every block the decoder gives.
+#include <algorithm>
+
 #include "fuzz_entries.h"
 #include "mif.h"
 #include "rmd.h"
@@ -24,17 +26,19 @@ void FuzzDecodeAndRoundTrip(FuzzInput entry, Decode decode, Encode encode, Same 
     FuzzCheck(same(*decoded.value, *again.value), "what was decoded comes back the same through the encoder");
 }
 
-// A level as the encoder writes it: the stated size is the chunks' own, and a name or INF name
-// with a zero in its padding, or without its zero, gets one.
+// A level as the encoder writes it: without a stated size (it writes the chunks' own), a name
+// and an INF name each with at least its zero.
+MifLevel AsWritten(MifLevel level) {
+    level.statedSize.reset();
+    level.name.size = std::max(level.name.size, level.name.text.size() + 1);
+    level.info.size = std::max(level.info.size, level.info.text.size() + 1);
+    return level;
+}
+
 bool SameLevels(const MifFile& a, const MifFile& b) {
     if (a.header != b.header || a.levels.size() != b.levels.size()) return false;
     for (std::size_t k = 0; k < a.levels.size(); ++k) {
-        MifLevel x = a.levels[k];
-        const MifLevel& y = b.levels[k];
-        x.statedSize.reset();
-        x.name.size = std::max(x.name.size, x.name.text.size() + 1);
-        x.info.size = std::max(x.info.size, x.info.text.size() + 1);
-        if (!(x == y)) return false;
+        if (!(AsWritten(a.levels[k]) == AsWritten(b.levels[k]))) return false;
     }
     return true;
 }
