@@ -8,7 +8,7 @@
 // cannot show is kept as custom properties: the header's fields on the map; a level's INFO,
 // NUMF, chunk order, stated LEVL size and unknown chunks on its group; the bytes a layer holds
 // past its grid on the layer. An RMD's map holds its three tile layers and whether it was
-// stored plain.
+// stored plain. A MIF's layers file keeps the compressed form of its layers (see below).
 
 #include <algorithm>
 #include <charconv>
@@ -471,6 +471,50 @@ RmdFile RmdOf(const MapReader& reader) {
     return rmd;
 }
 
+// ---- the layers file --------------------------------------------------------------------
+// Beside a MIF's map, unlisted, NAME.LAYERS keeps the type-08 stream of each layer as it was
+// read, under the SHA-256 of what it decodes to: a layer that still holds the same cells
+// keeps its stream, and only an edited one is compressed anew. Without it, every layer is.
+//   offset 0: the 4 characters "LAYR"; then for each layer: its SHA-256 (32 bytes), the
+//   stream's length (u32, little-endian), the stream.
+
+constexpr char kLayersMagic[4] = {'L', 'A', 'Y', 'R'};
+constexpr std::string_view kLayersExtension = ".LAYERS";
+
+Bytes EncodeLayersFile(const MifKnownStreams& known) {
+    Bytes file(kLayersMagic, kLayersMagic + sizeof kLayersMagic);
+    for (const auto& [digest, stream] : known) {
+        file.insert(file.end(), digest.begin(), digest.end());
+        AppendU32(file, static_cast<std::uint32_t>(stream.size()));
+        file.insert(file.end(), stream.begin(), stream.end());
+    }
+    return file;
+}
+
+MifKnownStreams DecodeLayersFile(const Bytes& file, const std::string& path) {
+    auto refuse = [&] {
+        return InputError("The file " + path + " is not a layers file that unpackbsa wrote; delete it to compress "
+                          "every layer of its map anew");
+    };
+    if (file.size() < sizeof kLayersMagic || !std::equal(kLayersMagic, kLayersMagic + sizeof kLayersMagic, file.begin())) {
+        throw refuse();
+    }
+    MifKnownStreams known;
+    std::size_t at = sizeof kLayersMagic;
+    while (at < file.size()) {
+        Sha256Digest digest;
+        if (file.size() - at < digest.size() + 4) throw refuse();
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), digest.size(), digest.begin());
+        const std::size_t length = ReadU32(file.data() + at + digest.size());
+        at += digest.size() + 4;
+        if (length > file.size() - at) throw refuse();
+        known[digest].assign(file.begin() + static_cast<std::ptrdiff_t>(at),
+                             file.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    }
+    return known;
+}
+
 // ---- the converters ----------------------------------------------------------------------
 
 // The tileset and its picture, made once in a run, at their first use.
@@ -487,12 +531,20 @@ public:
     Export ExportEntry(const EntryBytes& entry, const ConversionContext&) const override {
         // An entry cut short by the end of the archive is carried as far as it goes.
         if (entry.IsCut()) return CarriedAsStored{};
-        Result<TmxMap> map = MapOf(entry.bytes);
+        Result<MapFiles> map = MapOf(entry.bytes);
         if (!map) return StoredBecause("the map " + entry.name + " is damaged: " + map.problem);
         TilesetFiles();  // made here, on a worker, rather than when the first map is written
         ExportedFiles exported;
         exported.listLine = ReplaceExtension(entry.name, kTmxExtension);
-        exported.files.push_back({exported.listLine, WriteTmx(*map.value)});
+        exported.files.push_back({exported.listLine, WriteTmx(map.value->map)});
+        if (map.value->layers) {
+            exported.files.push_back({ReplaceExtension(entry.name, kLayersExtension), *map.value->layers});
+        }
+        // The proof makes the entry from the map as written, without its XML read back: the
+        // map module writes and reads the same map, and the rest is the way back itself.
+        exported.makeBack = [this, made = std::move(*map.value), listLine = exported.listLine] {
+            return Made(made.map, listLine, made.layers, ReplaceExtension(listLine, kLayersExtension), listLine);
+        };
         return exported;
     }
 
@@ -502,13 +554,11 @@ public:
 
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine, const ConversionContext&) const override {
         const std::string path = files.PathOf(listLine);
-        const TmxMap map = ReadTmx(files.Read(listLine), path);
-        const MapReader reader(map, path);
-        Result<Bytes> entry = EntryOf(reader);
-        if (!entry) {
-            reader.Fail(ArchiveNameOf(MasterLine(typeName_, listLine)) + " cannot hold it: " + entry.problem);
-        }
-        return {std::move(*entry.value), {}, {}};
+        const std::string layersName = ReplaceExtension(listLine, kLayersExtension);
+        return {Made(ReadTmx(files.Read(listLine), path), path, files.ReadIfPresent(layersName), files.PathOf(layersName),
+                     listLine),
+                {},
+                {}};
     }
 
     std::uint64_t PrepareCost(const TreeFiles& files, std::string_view listLine) const override {
@@ -516,9 +566,28 @@ public:
         return 8 * files.SizeOf(listLine);
     }
 
+private:
+    // The entry a map makes, with the layers file beside it when there is one; paths name the
+    // files in messages.
+    Bytes Made(const TmxMap& map, const std::string& path, const std::optional<Bytes>& layers,
+               const std::string& layersPath, std::string_view listLine) const {
+        const MapReader reader(map, path);
+        Result<Bytes> entry = EntryOf(reader, layers ? DecodeLayersFile(*layers, layersPath) : MifKnownStreams());
+        if (!entry) {
+            reader.Fail(ArchiveNameOf(MasterLine(typeName_, listLine)) + " cannot hold it: " + entry.problem);
+        }
+        return std::move(*entry.value);
+    }
+
 protected:
-    virtual Result<TmxMap> MapOf(std::span<const std::uint8_t> entry) const = 0;
-    virtual Result<Bytes> EntryOf(const MapReader& reader) const = 0;
+    // A map, and the layers file of a MIF.
+    struct MapFiles {
+        TmxMap map;
+        std::optional<Bytes> layers;
+    };
+    virtual Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const = 0;
+    // The entry of a map; known holds the streams of the map's layers file.
+    virtual Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known) const = 0;
 
 private:
     std::string typeName_;
@@ -529,12 +598,14 @@ public:
     Mif() : MapConverter("MIF") {}
 
 protected:
-    Result<TmxMap> MapOf(std::span<const std::uint8_t> entry) const override {
+    Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const override {
         Result<MifFile> mif = DecodeMif(entry);
         if (!mif) return Problem{mif.problem};
-        return MifMap(*mif.value);
+        return MapFiles{MifMap(*mif.value), EncodeLayersFile(KnownStreams(*mif.value))};
     }
-    Result<Bytes> EntryOf(const MapReader& reader) const override { return EncodeMif(MifOf(reader)); }
+    Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known) const override {
+        return EncodeMif(MifOf(reader), known);
+    }
 };
 
 class Rmd : public MapConverter {
@@ -542,12 +613,14 @@ public:
     Rmd() : MapConverter("RMD") {}
 
 protected:
-    Result<TmxMap> MapOf(std::span<const std::uint8_t> entry) const override {
+    Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const override {
         Result<RmdFile> rmd = DecodeRmd(entry);
         if (!rmd) return Problem{rmd.problem};
-        return RmdMap(*rmd.value);
+        return MapFiles{RmdMap(*rmd.value), std::nullopt};
     }
-    Result<Bytes> EntryOf(const MapReader& reader) const override { return EncodeRmd(RmdOf(reader)); }
+    Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams&) const override {
+        return EncodeRmd(RmdOf(reader));
+    }
 };
 
 }  // namespace

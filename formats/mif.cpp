@@ -72,6 +72,7 @@ std::optional<std::string> ReadLayer(std::span<const std::uint8_t> data, const M
     layer.cells.resize(static_cast<std::size_t>(cells));
     for (std::size_t k = 0; k < layer.cells.size(); ++k) layer.cells[k] = ReadU16(decoded->data() + 2 * k);
     layer.pastGrid.assign(decoded->begin() + static_cast<std::ptrdiff_t>(2 * cells), decoded->end());
+    layer.stream.assign(data.begin() + kType08CountSize, data.end());
     return std::nullopt;
 }
 
@@ -128,19 +129,22 @@ Bytes TextData(const MifText& text) {
     return data;
 }
 
-Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const std::string& what) {
+Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const MifKnownStreams& known,
+                        std::size_t levelIndex, std::size_t layerIndex, const std::string& what) {
     if (layer.cells.size() != std::size_t{header.width} * header.depth) {
         return Problem{what + " holds " + std::to_string(layer.cells.size()) + " cells, not " +
                        std::to_string(header.width) + " x " + std::to_string(header.depth)};
     }
-    Bytes decoded;
-    decoded.reserve(2 * layer.cells.size() + layer.pastGrid.size());
-    for (std::uint16_t cell : layer.cells) AppendU16(decoded, cell);
-    decoded.insert(decoded.end(), layer.pastGrid.begin(), layer.pastGrid.end());
+    const Bytes decoded = MifLayerBytes(layer);
     if (decoded.size() > kMifMostChunkData) {
         return Problem{what + " decodes to " + std::to_string(decoded.size()) + " bytes, more than 65,535"};
     }
-    std::optional<Bytes> stream = EncodeType08(decoded);
+    std::optional<Bytes> stream;
+    if (auto found = known.find(MifLayerKey(levelIndex, layerIndex, decoded)); found != known.end()) {
+        stream = found->second;
+    } else {
+        stream = EncodeType08(decoded);
+    }
     if (!stream) return Problem{what + " cannot be compressed"};
     Bytes data;
     data.reserve(kType08CountSize + stream->size());
@@ -150,12 +154,13 @@ Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const st
 }
 
 // The data of the read chunk of tag in level.
-Result<Bytes> ChunkData(const std::string& tag, const MifLevel& level, const MifHeader& header, const std::string& what) {
+Result<Bytes> ChunkData(const std::string& tag, const MifLevel& level, std::size_t levelIndex, const MifHeader& header,
+                        const MifKnownStreams& known, const std::string& what) {
     Bytes data;
     if (tag == kNameTag) return TextData(level.name);
     if (tag == kInfoTag) return TextData(level.info);
     if (tag == kNumfTag) return Bytes{level.numf};
-    if (std::optional<std::size_t> layer = LayerIndex(tag)) return LayerData(level.layers[*layer], header, what);
+    if (std::optional<std::size_t> layer = LayerIndex(tag)) return LayerData(level.layers[*layer], header, known, levelIndex, *layer, what);
     if (tag == kLockTag) {
         for (const MifLock& lock : level.locks) data.insert(data.end(), {lock.x, lock.y, lock.level});
     } else if (tag == kTriggerTag) {
@@ -169,6 +174,34 @@ Result<Bytes> ChunkData(const std::string& tag, const MifLevel& level, const Mif
 }
 
 }  // namespace
+
+Bytes MifLayerBytes(const MifLayer& layer) {
+    Bytes bytes;
+    bytes.reserve(2 * layer.cells.size() + layer.pastGrid.size());
+    for (std::uint16_t cell : layer.cells) AppendU16(bytes, cell);
+    bytes.insert(bytes.end(), layer.pastGrid.begin(), layer.pastGrid.end());
+    return bytes;
+}
+
+Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, std::span<const std::uint8_t> bytes) {
+    Bytes keyed;
+    keyed.reserve(5 + bytes.size());
+    AppendU32(keyed, static_cast<std::uint32_t>(level));
+    keyed.push_back(static_cast<std::uint8_t>(layer));
+    keyed.insert(keyed.end(), bytes.begin(), bytes.end());
+    return Sha256(keyed);
+}
+
+MifKnownStreams KnownStreams(const MifFile& file) {
+    MifKnownStreams known;
+    for (std::size_t level = 0; level < file.levels.size(); ++level) {
+        for (std::size_t layer = 0; layer < kMifLayerTags.size(); ++layer) {
+            const MifLayer& read = file.levels[level].layers[layer];
+            if (!read.stream.empty()) known.emplace(MifLayerKey(level, layer, MifLayerBytes(read)), read.stream);
+        }
+    }
+    return known;
+}
 
 bool IsMifTag(std::string_view tag) {
     return tag.size() == 4 && std::all_of(tag.begin(), tag.end(), [](char c) { return c > ' ' && c <= '~'; });
@@ -223,7 +256,7 @@ Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry) {
     return file;
 }
 
-Result<Bytes> EncodeMif(const MifFile& file) {
+Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known) {
     if (file.levels.size() > kMifMostLevels) {
         return Problem{"it has " + std::to_string(file.levels.size()) + " levels, more than 255"};
     }
@@ -250,7 +283,7 @@ Result<Bytes> EncodeMif(const MifFile& file) {
             }
             Result<Bytes> chunk = Bytes{};
             if (MifChunkIsRead(level.order, k)) {
-                chunk = ChunkData(tag, level, header, what);
+                chunk = ChunkData(tag, level, index, header, known, what);
                 if (!chunk) return Problem{chunk.problem};
             } else {
                 if (kept == level.kept.size() || level.kept[kept].tag != tag) {

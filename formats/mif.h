@@ -24,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,7 @@
 
 #include "bytes.h"
 #include "result.h"
+#include "sha256.h"
 
 inline constexpr std::size_t kMifChunkHeaderSize = 6;  // tag and length
 inline constexpr std::size_t kMifHeaderSize = 61;      // MHDR's data
@@ -68,8 +70,22 @@ struct MifText {
 struct MifLayer {
     std::vector<std::uint16_t> cells;  // width x depth, row after row
     Bytes pastGrid;                    // what the decoded size holds after the grid
+    Bytes stream;                      // the type-08 stream it was read from; empty for a layer made anew
     bool operator==(const MifLayer&) const = default;
 };
+
+// What a layer decodes to: its cells, then the bytes past the grid.
+Bytes MifLayerBytes(const MifLayer& layer);
+
+// Type-08 streams of layers, by MifLayerKey. Compressing a layer is by far the dearest part of
+// writing a map; a layer whose place and bytes are known keeps the stream it was read from,
+// which is also what makes a map from another encoder come back byte for byte.
+using MifKnownStreams = std::map<Sha256Digest, Bytes>;
+
+// The SHA-256 of a layer's level (counting from 0), its index in kMifLayerTags and what it
+// decodes to.
+Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, std::span<const std::uint8_t> bytes);
+
 
 struct MifLock {
     std::uint8_t x = 0, y = 0, level = 0;
@@ -113,6 +129,9 @@ struct MifFile {
     bool operator==(const MifFile&) const = default;
 };
 
+// The streams of the layers read from an entry.
+MifKnownStreams KnownStreams(const MifFile& file);
+
 // Whether a tag is a 4-letter chunk tag as chunk orders spell it: printable, no space.
 bool IsMifTag(std::string_view tag);
 
@@ -127,7 +146,8 @@ bool MifChunkIsRead(const std::vector<std::string>& order, std::size_t index);
 Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry);
 
 // The entry written anew: every length, the decoded sizes, the LEVL sizes and the level
-// count computed from the model; layers compressed with EncodeType08. Refused, with the reason,
+// count computed from the model; a layer whose key is known takes its known stream, any
+// other is compressed with EncodeType08 (the layers' own streams are not used). Refused, with the reason,
 // for a layer that is not width x depth, more than 255 levels, or a chunk whose data would be
 // longer than its 16-bit length holds.
-Result<Bytes> EncodeMif(const MifFile& file);
+Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known = {});

@@ -27,9 +27,10 @@ void FuzzDecodeAndRoundTrip(FuzzInput entry, Decode decode, Encode encode, Same 
 }
 
 // A level as the encoder writes it: without a stated size (it writes the chunks' own), a name
-// and an INF name each with at least its zero.
+// and an INF name each with at least its zero, layers compressed by our encoder.
 MifLevel AsWritten(MifLevel level) {
     level.statedSize.reset();
+    for (MifLayer& layer : level.layers) layer.stream.clear();
     level.name.size = std::max(level.name.size, level.name.text.size() + 1);
     level.info.size = std::max(level.info.size, level.info.text.size() + 1);
     return level;
@@ -45,7 +46,9 @@ bool SameLevels(const MifFile& a, const MifFile& b) {
 
 }  // namespace
 
-void FuzzMif(FuzzInput input) { FuzzDecodeAndRoundTrip(input, DecodeMif, EncodeMif, SameLevels); }
+void FuzzMif(FuzzInput input) {
+    FuzzDecodeAndRoundTrip(input, DecodeMif, [](const MifFile& file) { return EncodeMif(file); }, SameLevels);
+}
 
 void FuzzRmd(FuzzInput input) {
     FuzzDecodeAndRoundTrip(input, DecodeRmd, EncodeRmd, [](const RmdFile& a, const RmdFile& b) {

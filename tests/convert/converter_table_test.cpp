@@ -137,11 +137,11 @@ std::vector<Case> Cases() {
     return {
         {"MIF", "TWO.MIF", map_bytes::TwoLevels(), Way::kExact},
         {"MIF", "SHORT.MIF", map_bytes::SixBytesShort(), Way::kKept},  // the LEVL size is written anew
-        // A layer whose stream another encoder padded with a zero byte.
+        // A layer whose stream another encoder padded with a zero byte: its layers file keeps it.
         {"MIF", "PAD.MIF",
          Join({map_bytes::Header(1),
                map_bytes::Chunk("LEVL", map_bytes::Chunk("FLOR", Join({Words({61}), map_bytes::kSixtyOneFives, {0}})))}),
-         Way::kKept},
+         Way::kExact},
         {"MIF", "CUT.MIF", [] {
              Bytes cut = map_bytes::TwoLevels();  // inside the first level's MAP1
              cut.resize(200);

@@ -23,21 +23,32 @@ const ConversionContext kContext(BuiltInPalette);
 
 const Converter& ConverterOf(const std::string& type) { return type == "MIF" ? MifConverter() : RmdConverter(); }
 
-// The map an entry is exported as.
-TmxMap Exported(const std::string& type, const std::string& name, const Bytes& entry) {
+// The files an entry is exported as: its map, and for a MIF its layers file.
+ExportedFiles ExportFiles(const std::string& type, const std::string& name, const Bytes& entry) {
     Export result = ConverterOf(type).ExportEntry({name, static_cast<std::uint32_t>(entry.size()), entry, {}}, kContext);
     const auto* files = std::get_if<ExportedFiles>(&result);
     if (files == nullptr) {
         ADD_FAILURE() << name << " was carried as stored: " << std::get<CarriedAsStored>(result).warning;
         return {};
     }
-    EXPECT_EQ(files->files.size(), 1u);
-    return ReadTmx(files->files.at(0).bytes, name);
+    std::vector<std::string> names;
+    for (const TreeFile& file : files->files) names.push_back(file.name);
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::vector<std::string> expected =
+        type == "MIF" ? std::vector<std::string>{stem + ".TMX", stem + ".LAYERS"} : std::vector<std::string>{stem + ".TMX"};
+    EXPECT_EQ(names, expected);
+    return *files;
 }
 
-// The entry the repacker makes of a map saved as the list line.
-Bytes Back(const std::string& type, const std::string& listLine, const TmxMap& map) {
+// The map an entry is exported as.
+TmxMap Exported(const std::string& type, const std::string& name, const Bytes& entry) {
+    return ReadTmx(ExportFiles(type, name, entry).files.at(0).bytes, name);
+}
+
+// The entry the repacker makes of a map saved as the list line, with other files beside it.
+Bytes Back(const std::string& type, const std::string& listLine, const TmxMap& map, std::vector<TreeFile> beside = {}) {
     ExportedFiles files{{{listLine, WriteTmx(map)}}, listLine, {}};
+    files.files.insert(files.files.end(), beside.begin(), beside.end());
     return ConverterOf(type).Prepare(ExportedFileSet(files, kTree, type), listLine, kContext).entry;
 }
 
@@ -232,8 +243,10 @@ TEST(MapConverter, AResizedMapResizesEveryLevelsLayers) {
     ASSERT_EQ(mif.levels.size(), 2u);
     std::vector<std::uint16_t> floor(42, 0x0505);
     floor[41] = 0;
-    EXPECT_EQ(mif.levels[0].layers[0], (MifLayer{floor, {5}}));  // the byte past the grid follows it
-    EXPECT_EQ(mif.levels[1].layers[0], (MifLayer{std::vector<std::uint16_t>(42, 0x0505), {5}}));
+    EXPECT_EQ(mif.levels[0].layers[0].cells, floor);
+    EXPECT_EQ(mif.levels[0].layers[0].pastGrid, Bytes{5});  // the byte past the grid follows it
+    EXPECT_EQ(mif.levels[1].layers[0].cells, std::vector<std::uint16_t>(42, 0x0505));
+    EXPECT_EQ(mif.levels[1].layers[0].pastGrid, Bytes{5});
 
     // Made smaller, the records must still lie in it.
     map.width = 4;
@@ -277,6 +290,33 @@ TEST(MapConverter, ChunksFollowWhatTheGroupHolds) {
               (std::vector<std::string>{"NAME", "INFO", "FLOR", "MAP2", "LOCK", "TRIG", "TARG", "INNS", "LOOT", "STOR"}));
     EXPECT_EQ(mif.levels[1].order, (std::vector<std::string>{"FLOR", "TARG", "NAME"}));
     EXPECT_EQ(mif.levels[1].name, (MifText{"Cellar", 7}));
+}
+
+// The layers file keeps each layer's stream as read: an unchanged layer keeps it, an edited one
+// is compressed anew; without the file, every layer is.
+TEST(MapConverter, UnchangedLayersKeepTheirStreams) {
+    const Bytes padded = Join({kSixtyOneFives, {0}});  // as another encoder wrote it
+    const Bytes entry =
+        Join({Header(1), Chunk("LEVL", Join({Chunk("FLOR", Join({Words({61}), padded})), Chunk("MAP1", Join({Words({61}), padded}))}))});
+    const ExportedFiles files = ExportFiles("MIF", "PAD.MIF", entry);
+    TmxMap map = ReadTmx(files.files.at(0).bytes, "PAD.TMX");
+    const TreeFile layers = files.files.at(1);
+    EXPECT_EQ(Back("MIF", "PAD.TMX", map, {layers}), entry);
+
+    map.layers[0].layers[1].gids[29] = 0;
+    Result<MifFile> edited = DecodeMif(Back("MIF", "PAD.TMX", map, {layers}));
+    ASSERT_TRUE(edited) << edited.problem;
+    EXPECT_EQ(edited.value->levels[0].layers[0].stream, padded);
+    EXPECT_NE(edited.value->levels[0].layers[1].stream, padded);
+    EXPECT_EQ(edited.value->levels[0].layers[1].cells[29], 0);
+
+    map.layers[0].layers[1].gids[29] = 0x0506;
+    EXPECT_EQ(Back("MIF", "PAD.TMX", map),
+              Join({Header(1), Chunk("LEVL", Join({FivesLayer("FLOR"), FivesLayer("MAP1")}))}));
+
+    EXPECT_EQ(ErrorOf([&] { Back("MIF", "PAD.TMX", map, {{"PAD.LAYERS", Bytes{'L', 'A', 'Y', 'R', 1}}}); }),
+              "EInputError: The file /game/GLOBAL/MIF/PAD.LAYERS is not a layers file that unpackbsa wrote; delete it "
+              "to compress every layer of its map anew");
 }
 
 TEST(MapConverter, MapsThatCannotBeStoredAreErrorsNamingTheFileAndWhat) {

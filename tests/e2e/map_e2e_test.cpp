@@ -67,7 +67,8 @@ TEST(Maps, OutToTiledMapsAndBackByteForByte) {
                   kClosing);
     EXPECT_EQ(game.Files(),
               (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/MIF/DAMAGED.MIF", "GLOBAL/MIF/Files.txt",
-                                        "GLOBAL/MIF/SHORT.KEEP", "GLOBAL/MIF/SHORT.TMX", "GLOBAL/MIF/TWO.TMX",
+                                        "GLOBAL/MIF/SHORT.KEEP", "GLOBAL/MIF/SHORT.LAYERS", "GLOBAL/MIF/SHORT.TMX",
+                                        "GLOBAL/MIF/TWO.LAYERS", "GLOBAL/MIF/TWO.TMX",
                                         "GLOBAL/MIF/VOXELS.PNG", "GLOBAL/MIF/VOXELS.TSX", "GLOBAL/RMD/DAMAGED.RMD",
                                         "GLOBAL/RMD/Files.txt", "GLOBAL/RMD/PLAIN.TMX", "GLOBAL/RMD/RUNS.TMX",
                                         "GLOBAL/RMD/SPLIT.KEEP", "GLOBAL/RMD/SPLIT.TMX", "GLOBAL/RMD/VOXELS.PNG",

@@ -48,7 +48,7 @@ MifLevel ExpectedEveryKindLevel() {
     level.name = {"Crypt", 8};
     level.info = {"CRYPT.INF", 10};
     level.numf = 7;
-    level.layers[0] = {std::vector<std::uint16_t>(30, 0x0505), {5}};
+    level.layers[0] = {std::vector<std::uint16_t>(30, 0x0505), {5}, kSixtyOneFives};
     level.locks = {{1, 2, 30}, {4, 5, 60}};
     level.triggers = {{3, 4, 9, 10}};
     level.targets = {{0, 5}};
@@ -97,13 +97,33 @@ TEST(MifDecode, LevelSizeSixBytesShort) {
 TEST(MifEncode, CountsAndSizesComeFromTheModel) {
     MifLevel level;
     level.order = {"MAP2"};
-    level.layers[2] = {std::vector<std::uint16_t>(30, 0x0505), {5}};
+    level.layers[2] = {std::vector<std::uint16_t>(30, 0x0505), {5}, {1, 2, 3}};  // its own stream is not used
     level.statedSize = 1000;
     MifFile file{ExpectedHeader(), {level, level, level}};
     Result<Bytes> entry = EncodeMif(file);
     ASSERT_TRUE(entry) << entry.problem;
     const Bytes levelBytes = Chunk("LEVL", Chunk("MAP2", Join({Words({61}), kSixtyOneFives})));
     EXPECT_EQ(*entry.value, Join({Header(3), levelBytes, levelBytes, levelBytes}));
+}
+
+// A layer whose level, place and bytes are known takes the known stream: here one another encoder padded with
+// a zero byte, which our encoder would not write.
+TEST(MifEncode, ALayerOfKnownBytesTakesItsKnownStream) {
+    const Bytes padded = Join({kSixtyOneFives, {0}});
+    const Bytes entry = Join({Header(1), Chunk("LEVL", Join({Chunk("FLOR", Join({Words({61}), padded})), FivesLayer("MAP1")}))});
+    Result<MifFile> file = DecodeMif(entry);
+    ASSERT_TRUE(file) << file.problem;
+    EXPECT_EQ(file.value->levels[0].layers[0].stream, padded);
+    const MifKnownStreams known = KnownStreams(*file.value);
+    EXPECT_EQ(known.size(), 2u);
+    EXPECT_EQ(EncodeMif(*file.value, known).value, entry);
+    // Without it, the encoder's own stream; a layer of other bytes is compressed anew.
+    const Bytes ours = Join({Header(1), Chunk("LEVL", Join({FivesLayer("FLOR"), FivesLayer("MAP1")}))});
+    EXPECT_EQ(EncodeMif(*file.value).value, ours);
+    MifKnownStreams other;
+    other[MifLayerKey(0, 0, Bytes(61, 6))] = padded;  // other bytes
+    other[MifLayerKey(1, 0, Bytes(61, 5))] = padded;  // another level
+    EXPECT_EQ(EncodeMif(*file.value, other).value, ours);
 }
 
 struct Damage {
