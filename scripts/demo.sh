@@ -1,6 +1,6 @@
 #!/bin/sh
-# The demo: a scratch game directory with a sample archive, unpacked and packed again; then a
-# sound and a song as editors save them packed into the game's forms.
+# The demo: a scratch game directory with a sample archive, unpacked and packed again; a wall
+# painted in a map; then a sound and a song as editors save them packed into the game's forms.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,4 +72,5 @@ echo "== repackbsa, with DOOR.WAV a 44.1 kHz stereo 16-bit WAV and SUNNYDAY.MID 
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
 echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG, a sheet in $game/GLOBAL/CFA, a WAV in"
-echo "$game/GLOBAL/VOC or a MIDI file in $game/GLOBAL/XMI, and running $game/repackbsa."
+echo "$game/GLOBAL/VOC, a MIDI file in $game/GLOBAL/XMI or a map in $game/GLOBAL/MIF with Tiled, and running"
+echo "$game/repackbsa."
