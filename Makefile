@@ -6,7 +6,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := archive_directory unpack list png_load picture_import font_load decode04 decode08 cif cfa dfa voc xmi midi_read \
   wav_read side_file voc_side_file \
-  sheet_import music_side_file
+  sheet_import music_side_file \
+  tmx_read mif rmd
 GENERATOR  := -G Ninja
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local

@@ -1,9 +1,9 @@
 // Writes sample archives ("GLOBAL.BSA") for the demo and the benchmarks:
 //   bsagen sample DIR       a small archive with entries of every type and every picture layout,
 //                           compressed ones among them, and animations of every layout
-//   bsagen many DIR         65535 small entries of all types but the animations, sounds and music
+//   bsagen many DIR         65535 small entries: pictures and text
 //   bsagen mix DIR          a realistic mix: about 2,600 entries and 15 MB, compressed pictures,
-//                           and animations, sounds and music (in the game's proportions) too
+//                           and maps, animations, sounds and music (in the game's proportions) too
 //   bsagen plainmix DIR     the same kind of mix without compressed pictures or CIF frames,
 //                           whose encoders would otherwise make up most of a repack
 //   bsagen large DIR MIB    an archive of at least MIB mebibytes of large entries carried as stored
@@ -13,6 +13,7 @@
 // The content is made up but deterministic, so every run writes the same bytes.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "dfa.h"
 #include "files.h"
 #include "midi.h"
+#include "mif.h"
+#include "rmd.h"
 #include "scramble.h"
 #include "voc.h"
 #include "xmi.h"
@@ -128,10 +131,137 @@ Bytes CompressedImage(Random& random, unsigned width, unsigned height, bool ownP
     return data;
 }
 
+// Noise under these types: damaged entries, carried as stored.
 const char* const kPlainTypes[] = {"MIF", "VOC", "XMI", "XFM", "CFA", "DFA", "CIF", "RMD"};
-// The workloads' entries carried as they are: animations, sounds and music there are real ones
-// (MixAnimation, MixSounds).
-const char* const kWorkloadPlainTypes[] = {"MIF", "RMD"};
+
+// ---- maps (MIF, RMD), made by the format encoders ----
+
+// The layers of a level as the game's look: a floor of one value under rooms and 0 around them,
+// walls in lines around each room (a value with its top bit set) with a door in one side, now
+// and then a wall above the walls, and a few lone walls (pillars, trees).
+std::array<std::vector<std::uint16_t>, 3> LevelLayers(Random& random, unsigned width, unsigned depth, bool outdoors) {
+    const std::size_t cells = std::size_t{width} * depth;
+    std::array<std::vector<std::uint16_t>, 3> layers;
+    const auto floorValue = static_cast<std::uint16_t>(0x0101 * (1 + random.Below(8)));
+    layers[0].assign(cells, outdoors ? floorValue : 0);
+    layers[1].assign(cells, 0);
+    layers[2].assign(cells, 0);
+    const auto wall = static_cast<std::uint16_t>(0x8000 | (random.Below(16) << 8) | (1 + random.Below(30)));
+    const auto door = static_cast<std::uint16_t>(0xA000 | random.Below(256));
+    const unsigned rooms = 2 + random.Below(2 + static_cast<std::uint32_t>(cells / 512));
+    for (unsigned room = 0; room < rooms; ++room) {
+        const unsigned roomWidth = 4 + random.Below(std::min(12u, width - 3));
+        const unsigned roomDepth = 4 + random.Below(std::min(12u, depth - 3));
+        if (roomWidth >= width || roomDepth >= depth) continue;
+        const unsigned left = random.Below(width - roomWidth);
+        const unsigned top = random.Below(depth - roomDepth);
+        const bool high = random.Below(3) == 0;
+        for (unsigned y = top; y < top + roomDepth; ++y) {
+            for (unsigned x = left; x < left + roomWidth; ++x) {
+                const std::size_t at = std::size_t{y} * width + x;
+                const bool edge = x == left || y == top || x + 1 == left + roomWidth || y + 1 == top + roomDepth;
+                layers[0][at] = floorValue;
+                if (edge) layers[1][at] = wall;
+                if (edge && high) layers[2][at] = static_cast<std::uint16_t>(wall + 1);
+            }
+        }
+        layers[1][std::size_t{top} * width + left + roomWidth / 2] = door;
+    }
+    for (unsigned k = random.Below(8); k > 0; --k) layers[1][random.Below(static_cast<std::uint32_t>(cells))] = wall;
+    return layers;
+}
+
+// A MIF of one to three levels of 32 to 128 cells a side: each with its INF, its layers (MAP2
+// in most), records, and now and then a name and chunks of unknown meaning.
+Bytes MixMif(Random& random, unsigned index) {
+    static const unsigned sides[] = {32, 48, 64, 64, 64, 80, 128};
+    MifFile mif;
+    MifHeader& header = mif.header;
+    header.width = static_cast<std::uint16_t>(sides[random.Below(7)]);
+    header.depth = static_cast<std::uint16_t>(sides[random.Below(7)]);
+    header.entryCount = static_cast<std::uint8_t>(1 + random.Below(4));
+    for (std::size_t k = 0; k < header.entryCount; ++k) {
+        header.startX[k] = static_cast<std::uint16_t>(128 * random.Below(header.width) + 64);
+        header.startY[k] = static_cast<std::uint16_t>(128 * random.Below(header.depth) + 64);
+    }
+    const unsigned levels = 1 + random.Below(3);
+    for (unsigned level = 0; level < levels; ++level) {
+        MifLevel& out = mif.levels.emplace_back();
+        if (random.Below(2) == 0) {
+            out.order.push_back("NAME");
+            out.name = {"Level " + std::to_string(index) + "-" + std::to_string(level), 32};
+        }
+        out.order.insert(out.order.end(), {"INFO", "NUMF", "FLOR", "MAP1"});
+        out.info = {"M" + std::to_string(index % 100) + ".INF", 13};
+        out.numf = static_cast<std::uint8_t>(random.Below(16));
+        out.layers = {};
+        auto layers = LevelLayers(random, header.width, header.depth, false);
+        for (std::size_t k = 0; k < 3; ++k) out.layers[k].cells = std::move(layers[k]);
+        if (random.Below(4) != 0) out.order.push_back("MAP2");
+        const auto cell = [&](unsigned side) { return static_cast<std::uint8_t>(random.Below(std::min(side, 256u))); };
+        for (unsigned k = random.Below(6); k > 0; --k) out.locks.push_back({cell(header.width), cell(header.depth), 10});
+        for (unsigned k = random.Below(6); k > 0; --k) {
+            out.triggers.push_back({cell(header.width), cell(header.depth), static_cast<std::uint8_t>(k), 0xFF});
+        }
+        for (unsigned k = random.Below(3); k > 0; --k) out.targets.push_back({cell(header.width), cell(header.depth)});
+        out.order.insert(out.order.end(), {"LOCK", "TRIG", "TARG"});
+        if (random.Below(4) == 0) {
+            out.order.push_back("LOOT");
+            out.kept.push_back({"LOOT", Noise(random, 4 * random.Below(10))});
+        }
+    }
+    return EncodeMif(mif).value.value();
+}
+
+// A wilderness block: grass with rooms of ruins and lone trees; one in five stored plain.
+Bytes MixRmd(Random& random) {
+    RmdFile rmd;
+    rmd.layers = LevelLayers(random, kRmdSide, kRmdSide, true);
+    rmd.plain = random.Below(5) == 0;
+    if (rmd.plain) rmd.layers[0][0] = 0;
+    return EncodeRmd(rmd).value.value();
+}
+
+// The maps of the sample archive: a MIF of two levels with every kind of chunk; a MIF whose
+// first LEVL states six bytes fewer than its chunks, as one of the game's does; an RMD of each
+// way of storing it.
+void AddSampleMaps(Random& random, std::vector<std::pair<std::string, Bytes>>& entries) {
+    MifFile crypt;
+    crypt.header.width = 24;
+    crypt.header.depth = 16;
+    crypt.header.entryCount = 1;
+    crypt.header.startX[0] = 3 * 128 + 64;
+    crypt.header.startY[0] = 2 * 128 + 64;
+    for (unsigned level = 0; level < 2; ++level) {
+        MifLevel& out = crypt.levels.emplace_back();
+        out.order = {"NAME", "INFO", "NUMF", "FLOR", "MAP1", "MAP2", "LOCK", "TRIG", "TARG", "FLAT", "INNS", "LOOT", "STOR"};
+        out.name = {level == 0 ? "Crypt" : "Deep crypt", 16};
+        out.info = {"CRYPT.INF", 10};
+        out.numf = static_cast<std::uint8_t>(3 + level);
+        auto layers = LevelLayers(random, 24, 16, false);
+        for (std::size_t k = 0; k < 3; ++k) out.layers[k].cells = std::move(layers[k]);
+        out.layers[0].pastGrid = {0, 0};
+        out.locks = {{5, 5, 20}};
+        out.triggers = {{3, 2, 1, 7}, {10, 8, 2, 0xFF}};
+        out.targets = {{20, 12}};
+        out.kept = {{"FLAT", {1, 2, 3, 4}}, {"INNS", {}}, {"LOOT", {9, 9}}, {"STOR", {0x10}}};
+    }
+    const Bytes cryptBytes = EncodeMif(crypt).value.value();
+    entries.push_back({"CRYPT.MIF", cryptBytes});
+    // The same level, its LEVL size six short.
+    Bytes shortBytes = cryptBytes;
+    const std::size_t level = kMifChunkHeaderSize + kMifHeaderSize;
+    const std::uint16_t size = ReadU16(shortBytes.data() + level + 4);
+    shortBytes[level + 4] = static_cast<std::uint8_t>(size - 6);
+    shortBytes[level + 5] = static_cast<std::uint8_t>((size - 6) >> 8);
+    entries.push_back({"SHORT.MIF", shortBytes});
+    RmdFile wild;
+    wild.layers = LevelLayers(random, kRmdSide, kRmdSide, true);
+    entries.push_back({"WILD001.RMD", EncodeRmd(wild).value.value()});
+    wild.plain = true;
+    wild.layers[0][0] = 0;
+    entries.push_back({"WILD002.RMD", EncodeRmd(wild).value.value()});
+}
 
 // ---- animations (CIF, CFA, DFA), made by the format encoders ----
 
@@ -443,6 +573,7 @@ void Sample(const std::string& dir) {
     entries.push_back({"SCROLL.IMG", CompressedImage(random, 48, 32, true, 0x08)});
     for (auto& animation : SampleAnimations()) entries.push_back(std::move(animation));
     AddSampleSounds(random, entries);
+    AddSampleMaps(random, entries);
     // In name order, as the repacker writes them, so a round trip gives the same archive.
     std::sort(entries.begin(), entries.end());
     ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(entries.size()));
@@ -462,7 +593,7 @@ Bytes MixCompressedImage(Random& random, unsigned scale) {
 
 // One entry of the benchmark workloads; scale multiplies the typical sizes. Compressed pictures
 // are only in the realistic mix.
-std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsigned scale, bool compressed) {
+std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsigned scale, bool compressed, bool maps) {
     std::string stem = "E" + std::to_string(index);
     switch (random.Below(compressed ? 12 : 10)) {
         case 0: return {stem + ".SET", Pixels(random, 64, 64 * (1 + random.Below(scale)), 10)};
@@ -472,15 +603,21 @@ std::pair<std::string, Bytes> WorkloadEntry(Random& random, unsigned index, unsi
         case 10:
         case 11: return {stem + ".IMG", MixCompressedImage(random, scale)};
         default: {
-            const char* type = kWorkloadPlainTypes[random.Below(std::size(kWorkloadPlainTypes))];
-            return {stem + "." + type, Noise(random, 20 + random.Below(1000 * scale))};
+            // Of the mixes' entries, maps in the game's proportions (533 MIF and 70 RMD among
+            // about 2,600 entries); the rest, and every one of the many small entries, text.
+            const std::uint32_t kind = random.Below(1000);
+            if (maps && kind < 410) return {stem + ".MIF", MixMif(random, index)};
+            if (maps && kind < 464) return {stem + ".RMD", MixRmd(random)};
+            return {stem + ".INF", Text(random, 20 + random.Below(1000 * scale))};
         }
     }
 }
 
-// count entries of the workloads, with animations among them, and with sounds the game's sounds
-// and music after them.
-void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed, bool animations, bool sounds) {
+// count entries of the workloads; with the game's types, maps and animations among them, and the
+// game's sounds and music after them.
+void Workload(const std::string& dir, unsigned count, unsigned scale, bool compressed, bool withGameTypes) {
+    const bool animations = withGameTypes;
+    const bool sounds = withGameTypes;
     Random random;
     Random animationRandom;
     Random soundRandom;
@@ -490,7 +627,7 @@ void Workload(const std::string& dir, unsigned count, unsigned scale, bool compr
         sounds ? MixSounds(soundRandom) : std::vector<std::pair<std::string, Bytes>>();
     ArchiveBuilder archive(dir + "/GLOBAL.BSA", static_cast<std::uint16_t>(count + animationCount + extra.size()));
     for (unsigned i = 0; i < count; ++i) {
-        auto [name, data] = WorkloadEntry(random, i, scale, compressed);
+        auto [name, data] = WorkloadEntry(random, i, scale, compressed, withGameTypes);
         archive.Add(name, data);
         if (animations && i % 25 < kMixAnimationsPer25) {
             auto [animationName, animation] = MixAnimation(animationRandom, "A" + std::to_string(i), compressed);
@@ -520,11 +657,11 @@ int main(int argc, char** argv) {
         if (mode == "sample") {
             Sample(argv[2]);
         } else if (mode == "many") {
-            Workload(argv[2], 65535, 1, false, false, false);
+            Workload(argv[2], 65535, 1, false, false);
         } else if (mode == "mix") {
-            Workload(argv[2], 2000, 6, true, true, true);
+            Workload(argv[2], 2000, 6, true, true);
         } else if (mode == "plainmix") {
-            Workload(argv[2], 2000, 6, false, true, true);
+            Workload(argv[2], 2000, 6, false, true);
         } else if (mode == "wav") {
             EditorWav(argv[2]);
         } else if (mode == "midi") {

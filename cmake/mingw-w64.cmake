@@ -2,8 +2,8 @@
 # variant: the win32 variant of g++ 12 has no std::thread, which the picture workers use.
 # The programs link the C and C++ runtimes and every library statically, so the .exe files
 # run with no DLL beside them. ZERIN_WINDOWS_DEPS names the prefix where
-# scripts/build-mingw-libraries.sh installed the target's libpng, libdeflate, libsndfile and
-# libsamplerate.
+# scripts/build-mingw-libraries.sh installed the target's libpng, libdeflate, libsndfile,
+# libsamplerate, pugixml and libzstd.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -8,6 +8,11 @@ CarriedAsStored StoredBecause(const std::string& what) {
     return {"WARNING: " + what + "; it is extracted as stored."};
 }
 
+const std::vector<TreeFile>& Converter::FolderFiles() const {
+    static const std::vector<TreeFile> none;
+    return none;
+}
+
 PreparedEntry Converter::Prepare(const TreeFiles&, std::string_view, const ConversionContext&) const {
     throw std::logic_error("Prepare called for a line its converter does not claim");
 }

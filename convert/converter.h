@@ -155,6 +155,11 @@ public:
     // The files of a converted entry, or why it is carried as stored. Runs on any thread.
     virtual Export ExportEntry(const EntryBytes& entry, const ConversionContext& context) const = 0;
 
+    // Files that lie beside the type's converted entries, unlisted, shared by them all (the
+    // tileset every map is drawn with): written before the type's first converted entry of a
+    // run, where they are missing or differ. None for most types.
+    virtual const std::vector<TreeFile>& FolderFiles() const;
+
     // ---- both ways ----
 
     // What streaming does to each piece of a streamed file, both ways; nothing for most types.

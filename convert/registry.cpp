@@ -5,14 +5,14 @@
 
 const Converter* ConverterFor(std::string_view typeName) {
     switch (TypeCodeOf(typeName)) {
-        case kMif: return &StoredEntries();
+        case kMif: return &MifConverter();
         case kVoc: return &VocConverter();
         case kXmi: return &XmiConverter();
         case kXfm: return &XfmConverter();
         case kCfa: return &CfaConverter();
         case kDfa: return &DfaConverter();
         case kCif: return &CifConverter();
-        case kRmd: return &StoredEntries();
+        case kRmd: return &RmdConverter();
         case kInf: return &InfConverter();
         case kSet: return &SetConverter();
         case kImg: return &ImgConverter();

@@ -47,6 +47,11 @@ void FuzzVocSideFile(FuzzInput input);
 void FuzzSheetImport(FuzzInput input);
 // The first byte chooses a song of one sequence or two; the rest is its side file.
 void FuzzMusicSideFile(FuzzInput input);
+// The whole input is a MIF entry (or an RMD entry).
+void FuzzMif(FuzzInput input);
+void FuzzRmd(FuzzInput input);
+// The whole input is a Tiled map (TMX).
+void FuzzTmxRead(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // the corpus directory's name
@@ -64,6 +69,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"midi_read", FuzzMidiRead},                 {"wav_read", FuzzWavRead},
     {"side_file", FuzzSideFile},                 {"voc_side_file", FuzzVocSideFile},
     {"sheet_import", FuzzSheetImport},           {"music_side_file", FuzzMusicSideFile},
+    {"tmx_read", FuzzTmxRead},                   {"mif", FuzzMif},
+    {"rmd", FuzzRmd},
 };
 
 // Stops the run with a message on standard error when an invariant does not hold.

@@ -3,7 +3,8 @@
 # what the unpacker makes of it, the sample font, a selection of the PNG test suite, the
 # reference streams of the picture compressions, animations written by the format encoders
 # (animation_seeds), sounds, music, MIDI and WAV files made by the programs' own writers
-# (sound_seeds), the side files of the sample, and a few small hand-made inputs. Run from
+# (sound_seeds), the side files of the sample, the sample's map entries, maps in each tile
+# layer format (tiled_check), and a few small hand-made inputs. Run from
 # the repository root: sh fuzz/make_corpus.sh [BUILD]
 set -eu
 build=${1:-build}
@@ -20,6 +21,12 @@ QT_QPA_PLATFORM=offscreen "$build/bin/fontedit_sample" "$work/sample.fnt"
 "$build/fuzz/animation_seeds" "$here/corpus"
 cmake --build "$build" --target sound_seeds
 "$build/fuzz/sound_seeds" "$here/corpus"
+# Maps in each tile layer format: WriteTmx's CSV, and the others made from it by the test
+# encoders of tiled_check.
+cmake --build "$build" --target tiled_check
+mkdir -p "$work/maps" "$here/corpus/tmx_read"
+"$build/tests/tiled_check" write "$work/maps"
+cp "$work/maps"/*.tmx "$here/corpus/tmx_read/"
 
 python3 - "$here/corpus" "$work" "$pngsuite" "$compression" <<'PYTHON'
 import os, shutil, struct, sys
@@ -139,4 +146,20 @@ for f in sorted(os.listdir(compression)):
         size = struct.pack("<H", os.path.getsize(os.path.join(compression, f)))
         put("decode04", stem, size + read(compression, stem + ".t04"))
         put("decode08", stem, size + read(compression, stem + ".t08"))
+
+# Map entries: the sample's (two levels of every chunk kind, a LEVL six bytes short, an RMD of
+# each kind, damaged ones), and hand-made damage.
+for name, data in entries:
+    if name.endswith(".MIF") or name.endswith(".RMD"):
+        put(name[-3:].lower(), name.replace(".", "_").lower(), data)
+put("mif", "no_level", b"MHDR" + struct.pack("<H", 61) + bytes(61))
+put("rmd", "count_of_zero", struct.pack("<HHH", 12288, 0, 1))
+put("rmd", "run_past_the_end", struct.pack("<HhH", 12288, -12289, 7))
+
+# Maps as other versions of Tiled and other editors save them: objects of a class, <tile>
+# elements, an infinite map's chunks, properties of several lines.
+tmx_head = b'<?xml version="1.0" encoding="UTF-8"?>\n<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="2" height="2" tilewidth="24" tileheight="24" infinite="0" nextlayerid="3" nextobjectid="2">\n <tileset firstgid="1" source="VOXELS.TSX"/>\n'
+put("tmx_read", "class_objects", tmx_head + b' <objectgroup id="1" name="records">\n  <object id="1" class="lock" name="door" x="12" y="36" width="0" height="0" rotation="0"><properties><property name="lock level" type="int" value="3"/><property name="memo">two\nlines</property></properties><point/></object>\n </objectgroup>\n</map>\n')
+put("tmx_read", "tile_elements", tmx_head + b' <layer id="2" name="FLOR" width="2" height="2"><data><tile gid="1"/><tile/><tile gid="2147483650"/><tile gid="65537"/></data></layer>\n</map>\n')
+put("tmx_read", "infinite", tmx_head.replace(b'infinite="0"', b'infinite="1"') + b' <layer id="2" name="FLOR" width="2" height="2"><data encoding="csv"><chunk x="0" y="0" width="16" height="16">1,2</chunk></data></layer>\n</map>\n')
 PYTHON

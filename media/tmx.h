@@ -17,7 +17,9 @@
 #include "bytes.h"
 
 // A custom property. type is Tiled's: "string" (which Tiled leaves out), "int", "float",
-// "bool", and so on; the value is the attribute's text.
+// "bool", and so on; the value is the attribute's text (or the element's, for a string of
+// several lines). Tiled saves an element's properties sorted by name, whatever their order
+// before: look them up by name, and give them sorted for a map that Tiled re-saves unchanged.
 struct TmxProperty {
     std::string name;
     std::string type = "string";

@@ -2,7 +2,7 @@
 # Builds static libraries for the Windows target and installs them under DEPS/prefix for the
 # cross-build to find: libpng, against the MinGW-w64 zlib of Debian's libz-mingw-w64-dev;
 # libdeflate; libsndfile, without the codec libraries (FLAC, Ogg, Vorbis, Opus, MPEG) that
-# WAV files do not need; and libsamplerate. The sources are Debian's own source packages,
+# WAV files do not need; libsamplerate; pugixml; and libzstd. The sources are Debian's own source packages,
 # fetched by apt-get source through a private source list and lists folder under DEPS: the
 # system's apt configuration stays as it is (an update with source entries alone would drop
 # its binary package lists).
@@ -19,7 +19,9 @@ have_png() { [ -f "$prefix/lib/libpng16.a" ] && [ -f "$prefix/include/png.h" ]; 
 have_deflate() { [ -f "$prefix/lib/libdeflate.a" ] && [ -f "$prefix/include/libdeflate.h" ]; }
 have_sndfile() { [ -f "$prefix/lib/libsndfile.a" ] && [ -f "$prefix/include/sndfile.h" ]; }
 have_samplerate() { [ -f "$prefix/lib/libsamplerate.a" ] && [ -f "$prefix/include/samplerate.h" ]; }
-have_png && have_deflate && have_sndfile && have_samplerate && exit 0
+have_pugixml() { [ -f "$prefix/lib/libpugixml.a" ] && [ -f "$prefix/include/pugixml.hpp" ]; }
+have_zstd() { [ -f "$prefix/lib/libzstd.a" ] && [ -f "$prefix/include/zstd.h" ]; }
+have_png && have_deflate && have_sndfile && have_samplerate && have_pugixml && have_zstd && exit 0
 
 # Source entries for the same archive and suites as the system's binary entries.
 apt_dir="$deps/apt"
@@ -83,4 +85,25 @@ if ! have_samplerate; then
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF >/dev/null
     cmake --build "$deps/libsamplerate-build" -j 2 >/dev/null
     cmake --install "$deps/libsamplerate-build" >/dev/null
+fi
+
+if ! have_pugixml; then
+    source_dir=$(fetch pugixml)
+    cmake -S "$source_dir" -B "$deps/pugixml-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$deps/pugixml-build" -j 2 >/dev/null
+    cmake --install "$deps/pugixml-build" >/dev/null
+fi
+
+if ! have_zstd; then
+    source_dir=$(fetch libzstd)
+    # Its CMake project lives in build/cmake; the library alone, single-threaded, is all a
+    # map's layer data needs.
+    cmake -S "$source_dir/build/cmake" -B "$deps/zstd-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+        -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF >/dev/null
+    cmake --build "$deps/zstd-build" -j 2 >/dev/null
+    cmake --install "$deps/zstd-build" >/dev/null
 fi

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The demo: a scratch game directory with a sample archive, unpacked and packed again; then a
-# sound and a song as editors save them packed into the game's forms.
+# The demo: a scratch game directory with a sample archive, unpacked and packed again; a wall
+# painted in a map; then a sound and a song as editors save them packed into the game's forms.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +27,13 @@ echo
 echo "== GLOBAL/VOC/DRUMLOOP.VOC.TXT (beside DRUMLOOP.WAV: what a WAV does not hold) =="
 tr -d '\r' < "$game/GLOBAL/VOC/DRUMLOOP.VOC.TXT"
 echo
+echo "== GLOBAL/MIF/Files.txt and GLOBAL/RMD/Files.txt (maps as Tiled maps; the damaged SAMPLE entries as stored) =="
+tr -d '\r' < "$game/GLOBAL/MIF/Files.txt"
+tr -d '\r' < "$game/GLOBAL/RMD/Files.txt"
+echo
+echo "== the first lines of GLOBAL/MIF/CRYPT.TMX (a MIF of two levels with every kind of chunk) =="
+head -n 30 "$game/GLOBAL/MIF/CRYPT.TMX"
+echo
 echo "== repackbsa =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
@@ -38,6 +45,24 @@ else
     cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
 echo
+# A wall painted in a map, as a modder does it in Tiled: the first cell of the first level's
+# MAP1 becomes the wall 0x8123, the tile of GID 0x8124 (33060).
+awk 'state == 0 && /<group / { state = 1 }
+     state == 1 && /name="MAP1"/ { state = 2 }
+     state == 2 && /<data encoding="csv">/ { state = 3; print; next }
+     state == 3 { sub(/^[0-9]+/, "33060"); state = 4 }
+     { print }' "$game/GLOBAL/MIF/CRYPT.TMX" > "$game/CRYPT.TMX.new"
+mv "$game/CRYPT.TMX.new" "$game/GLOBAL/MIF/CRYPT.TMX"
+echo "== repackbsa, with a wall painted in GLOBAL/MIF/CRYPT.TMX =="
+printf '\r\n\r\n' | "$game/repackbsa"
+echo
+echo "== the repacked CRYPT.MIF, unpacked again: the first row of its first level's MAP1 =="
+printf '\r\n\r\n' | "$game/unpackbsa" > /dev/null
+awk 'state == 0 && /<group / { state = 1 }
+     state == 1 && /name="MAP1"/ { state = 2 }
+     state == 2 && /<data encoding="csv">/ { state = 3; next }
+     state == 3 { print; exit }' "$game/GLOBAL/MIF/CRYPT.TMX"
+echo
 # What editors save: a 44.1 kHz stereo 16-bit WAV, and a format 1 MIDI file at 480 ticks per
 # quarter with a tempo change. They take the place of an exported sound and song, and the
 # repacker makes them the game's forms, saying what it did to the sound.
@@ -47,4 +72,5 @@ echo "== repackbsa, with DOOR.WAV a 44.1 kHz stereo 16-bit WAV and SUNNYDAY.MID 
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
 echo "Everything is in $game; try editing a PNG in $game/GLOBAL/IMG, a sheet in $game/GLOBAL/CFA, a WAV in"
-echo "$game/GLOBAL/VOC or a MIDI file in $game/GLOBAL/XMI, and running $game/repackbsa."
+echo "$game/GLOBAL/VOC, a MIDI file in $game/GLOBAL/XMI or a map in $game/GLOBAL/MIF with Tiled, and running"
+echo "$game/repackbsa."

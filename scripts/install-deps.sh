@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian packages of the Linux build and its tests (the font editor's window and the check
 # of the manual pages included); dpkg-dev and file let CPack make the Debian package and find
-# its dependencies.
+# its dependencies; tiled (the map editor, with tmxrasterizer) re-saves and draws the maps the
+# programs write, in tests/media/tiled_check.sh.
 exec sh "$(dirname "$0")/install-packages.sh" \
     cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev libdeflate-dev \
-    libsndfile1-dev libsamplerate0-dev \
-    qt6-base-dev xvfb xauth groff-base dpkg-dev file
+    libsndfile1-dev libsamplerate0-dev libpugixml-dev libzstd-dev \
+    qt6-base-dev xvfb xauth groff-base dpkg-dev file tiled

@@ -140,6 +140,7 @@ public:
     // written. A keep file left by an earlier unpack would stand for bytes this entry no longer
     // has: unless the entry brings one of its own, it goes.
     void WriteExported(const EntryPlace& place, const ExportedFiles& exported, bool kept) {
+        if (foldersFilled_.insert(place.typeName).second) WriteFolderFiles(place);
         if (!kept) RemoveFileIfExists(tree_.TreeFile(place.typeName, KeepFileName(exported.listLine)));
         for (const TreeFile& file : exported.files) {
             WriteWholeFile(tree_.TreeFile(place.typeName, file.name), file.bytes);
@@ -150,11 +151,22 @@ public:
     void Close() { lists_.Close(); }
 
 private:
+    // The files a converter shares among its entries, written where the tree lacks them or
+    // holds other bytes: an unchanged large file is not written again on every unpack.
+    void WriteFolderFiles(const EntryPlace& place) {
+        for (const TreeFile& file : place.converter.FolderFiles()) {
+            const std::string path = tree_.TreeFile(place.typeName, file.name);
+            if (IsRegularFile(path) && ReadWholeFile(path) == file.bytes) continue;
+            WriteWholeFile(path, file.bytes);
+        }
+    }
+
     void List(const EntryPlace& place, const std::string& line) { lists_.Append(tree_.ListFile(place.typeName), line); }
 
     const WorkTree& tree_;
     InputFile& archive_;
     ListFiles lists_;
+    std::set<std::string> foldersFilled_;  // the type directories whose folder files are written
 };
 
 // A converted entry on its way into the tree: its files and their proof, and what the record

@@ -15,6 +15,7 @@
 #include "compression08.h"
 #include "dfa.h"
 #include "failure.h"
+#include "map_bytes.h"
 #include "picture_colours.h"
 #include "registry.h"
 #include "round_trip.h"
@@ -136,7 +137,19 @@ const Bytes kSamples = {0x80, 0x81, 0x7F, 0x00, 0xFF, 0x90, 0x12};
 
 std::vector<Case> Cases() {
     return {
-        {"MIF", "A.MIF", {1, 2, 3}, Way::kStreamed},
+        {"MIF", "TWO.MIF", map_bytes::TwoLevels(), Way::kExact},
+        {"MIF", "SHORT.MIF", map_bytes::SixBytesShort(), Way::kKept},  // the LEVL size is written anew
+        // A layer whose stream another encoder padded with a zero byte: its layers file keeps it.
+        {"MIF", "PAD.MIF",
+         Join({map_bytes::Header(1),
+               map_bytes::Chunk("LEVL", map_bytes::Chunk("FLOR", Join({Words({61}), map_bytes::kSixtyOneFives, {0}})))}),
+         Way::kExact},
+        {"MIF", "CUT.MIF", [] {
+             Bytes cut = map_bytes::TwoLevels();  // inside the first level's MAP1
+             cut.resize(200);
+             return cut;
+         }(), Way::kStored},
+        {"MIF", "A.MIF", {1, 2, 3}, Way::kStored},
         {"VOC", "DOOR.VOC", Cat({VocHeader(), VocSoundBlock(166, kSamples), kVocEnd}), Way::kExact},
         {"VOC", "LOOP.VOC",
          Cat({VocHeader(), VocSoundBlock(166, {1, 2}), VocRepeatStart(3), VocSoundBlock(166, {3, 4, 5}), kVocRepeatEnd,
@@ -164,7 +177,11 @@ std::vector<Case> Cases() {
         {"XMI", "NONE.XMI", XmiEntry({}), Way::kStored},
         {"XFM", "SONG.XFM", kSong, Way::kExact},
         {"XFM", "A.XFM", Indices(30, 1), Way::kStored},
-        {"RMD", "A.RMD", {}, Way::kStreamed},
+        {"RMD", "RUNS.RMD", map_bytes::RunsRmd(), Way::kExact},
+        {"RMD", "SPLIT.RMD", map_bytes::SplitRunsRmd(), Way::kKept},
+        {"RMD", "PLAIN.RMD", map_bytes::PlainRmd(), Way::kExact},
+        {"RMD", "ZERO.RMD", map_bytes::RmdWords({12288, 0, 1}), Way::kStored},
+        {"RMD", "A.RMD", {}, Way::kStored},
         {"INF", "A.INF", Indices(300, 9), Way::kStreamed},
         {"SET", "S.SET", Indices(128, 3), Way::kExact},
         {"SET", "W.SET", Join({Bytes{113, 114, 15}, Indices(61, 2)}), Way::kKept},  // the three whites

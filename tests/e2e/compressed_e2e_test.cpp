@@ -139,7 +139,8 @@ TEST(CompressedPictures, DamagedPicturesAreCarriedAsStoredWithAWarning) {
                            "WARNING: the compressed picture MISFIT.IMG does not fit the sizes its header gives; it is "
                            "extracted as stored.\r\n3/5 Files extracted\r\n"
                            "WARNING: the compressed picture EMPTY.IMG has no pixels that a PNG picture can hold; it "
-                           "is extracted as stored.\r\n4/5 Files extracted\r\n5/5 Files extracted\r\n" +
+                           "is extracted as stored.\r\n4/5 Files extracted\r\n" +
+                           "WARNING: the map OK.RMD is damaged: it decodes to 27503 values, not 12,288; it is extracted as stored.\r\n" + "5/5 Files extracted\r\n" +
                            kClosing);
     EXPECT_EQ(game.ReadText("GLOBAL/IMG/Files.txt"), "CUT.IMG\r\nCOUNT.IMG\r\nMISFIT.IMG\r\nEMPTY.IMG\r\n");
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(game.Read("GLOBAL/IMG/" + entries[i].first), entries[i].second);

@@ -63,7 +63,8 @@ TEST(PictureExport, EveryImgLayoutAndSetHeight) {
                            " 6/10 Files extracted\r\n 7/10 Files extracted\r\n"
                            "WARNING: the tile strip T.SET of 62 bytes is shorter than one row of 64 pixels; it is "
                            "extracted as stored.\r\n"
-                           " 8/10 Files extracted\r\n 9/10 Files extracted\r\n10/10 Files extracted\r\n"
+                           " 8/10 Files extracted\r\n 9/10 Files extracted\r\n" +
+                           "WARNING: the map AFTER.RMD is damaged: it decodes to 3334 values, not 12,288; it is extracted as stored.\r\n" + "10/10 Files extracted\r\n"
                            "5 entries cannot be made again exactly from their files; their own bytes are kept until "
                            "their files are edited.\r\n" +
                            kClosing);

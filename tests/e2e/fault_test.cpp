@@ -16,10 +16,16 @@
 
 #include "dialogue_text.h"
 #include "game_directory.h"
+#include "scramble.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+Bytes Scrambled(Bytes bytes) {
+    Scramble(bytes);
+    return bytes;
+}
 
 std::string Progress(int n) {
     std::string lines;
@@ -27,8 +33,8 @@ std::string Progress(int n) {
     return lines;
 }
 
-// Entries of a type carried as stored, as RMD maps are.
-const Bytes kArchive = MakeArchive({{"A.RMD", ToBytes("a")}});
+// An entry streamed into its file, as INF text is.
+const Bytes kArchive = MakeArchive({{"A.INF", ToBytes("a")}});
 
 // A game directory with an old archive and a VOC list naming one file of 1000 bytes.
 struct RepackFixture {
@@ -57,10 +63,10 @@ TEST(Fault, UnpackStopsWhereTheTreeCannotTakeAFile) {
          "Cannot create file ", "GLOBAL/SET", ""},
         {"a type directory is a file", [](const GameDirectory& g) { g.WriteText("GLOBAL/VOC", ""); },
          "EFCreateError", "Cannot create file ", "GLOBAL/VOC", ""},
-        {"an entry's file is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/RMD/A.RMD"); },
-         "EFCreateError", "Cannot create file ", "GLOBAL/RMD/A.RMD", ""},
-        {"the list is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/RMD/Files.txt"); },
-         "EInOutError", "Cannot append to file ", "GLOBAL/RMD/Files.txt",
+        {"an entry's file is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/INF/A.INF"); },
+         "EFCreateError", "Cannot create file ", "GLOBAL/INF/A.INF", ""},
+        {"the list is a directory", [](const GameDirectory& g) { fs::create_directories(g.path() / "GLOBAL/INF/Files.txt"); },
+         "EInOutError", "Cannot append to file ", "GLOBAL/INF/Files.txt",
          // The system's text: Windows refuses to open a directory as a file with "access denied".
          TestingWindows() ? ": Permission denied" : ": Is a directory"},
     };
@@ -80,12 +86,12 @@ TEST(Fault, UnpackIntoAReadOnlyTreeStopsWithTheReport) {
     GameDirectory game;
     if (std::string why = game.AsUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
     game.Write("GLOBAL.BSA", kArchive);
-    fs::create_directories(game.path() / "GLOBAL/RMD");
-    fs::permissions(game.path() / "GLOBAL/RMD", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(game.path() / "GLOBAL/INF");
+    fs::permissions(game.path() / "GLOBAL/INF", fs::perms::owner_read | fs::perms::owner_exec);
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EFCreateError",
-                                             "Cannot create file " + game.Printed("GLOBAL/RMD/A.RMD")));
+                                             "Cannot create file " + game.Printed("GLOBAL/INF/A.INF")));
 }
 
 TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
@@ -93,7 +99,7 @@ TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
     // Four hundred one-byte entries: every file fits in 4096 bytes (standard output too, which
     // the limit also holds), but not the list, 11 bytes a line: its 373rd line fails.
     std::vector<std::pair<std::string, Bytes>> entries;
-    for (int i = 1000; i < 1400; ++i) entries.push_back({"F" + std::to_string(i) + ".RMD", ToBytes("v")});
+    for (int i = 1000; i < 1400; ++i) entries.push_back({"F" + std::to_string(i) + ".INF", Scrambled(ToBytes("v"))});
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(entries));
     RunResult run = game.Run("unpackbsa", "", {}, 4096);
@@ -105,8 +111,8 @@ TEST(Fault, UnpackStopsWhenAListReachesTheFileSizeLimit) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kUnpackStart + progress +
                            Report("unpackbsa", "EInOutError",
-                                  "Cannot append to file " + game.Printed("GLOBAL/RMD/Files.txt") + ": File too large"));
-    EXPECT_EQ(game.ReadText("GLOBAL/RMD/F1372.RMD"), "v");
+                                  "Cannot append to file " + game.Printed("GLOBAL/INF/Files.txt") + ": File too large"));
+    EXPECT_EQ(game.ReadText("GLOBAL/INF/F1372.INF"), "v");
 }
 
 TEST(Fault, RepackStoppedByTheFileSizeLimitKeepsTheOldArchive) {

@@ -20,7 +20,7 @@ Bytes Sequence(std::size_t size, std::uint8_t seed) {
     return bytes;
 }
 
-// An archive of carried entries: plain types, an INF, and an IMG whose layout is not a picture.
+// An archive of carried entries: damaged maps, an INF, and an IMG whose layout is not a picture.
 const Bytes kRmd = ToBytes("map data");
 const Bytes kInfClear = Sequence(300, 5);
 const Bytes kOddImg = ToBytes("12345");
@@ -34,11 +34,12 @@ TEST(Unpack, ConvertedModeWritesFilesListsAndProgress) {
     game.Write("GLOBAL.BSA", MakeArchive(kEntries));
     RunResult run = game.Run("unpackbsa", "\r\n\r\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kUnpackStart +
+    EXPECT_EQ(run.out, kUnpackStart + "WARNING: the map B.RMD is damaged: it decodes to 24941 values, not 12,288; it is extracted as stored.\r\n" +
                            "1/4 Files extracted\r\n2/4 Files extracted\r\n"
                            "WARNING: the IMG entry E.IMG of 5 bytes has none of the picture layouts; it is extracted "
                            "as stored.\r\n"
-                           "3/4 Files extracted\r\n4/4 Files extracted\r\n" + kClosing);
+                           "3/4 Files extracted\r\n" + "WARNING: the map M.mif is damaged: it does not begin with an MHDR chunk; it is extracted as stored.\r\n" +
+                           "4/4 Files extracted\r\n" + kClosing);
     EXPECT_EQ(game.Files(), (std::vector<std::string>{"GLOBAL.BSA", "GLOBAL/IMG/E.IMG", "GLOBAL/IMG/Files.txt",
                                                       "GLOBAL/INF/A.INF", "GLOBAL/INF/Files.txt", "GLOBAL/MIF/Files.txt",
                                                       "GLOBAL/MIF/M.mif", "GLOBAL/RMD/B.RMD", "GLOBAL/RMD/Files.txt",
@@ -110,7 +111,8 @@ TEST(Unpack, ShortArchiveWarnsAndCutsTheEntriesAtItsEnd) {
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.out, kUnpackStart +
                            "WARNING: GLOBAL.BSA is 69 bytes shorter than its directory says; "
-                           "2 entries are cut short.\r\n"
+                           "2 entries are cut short.\r\n" +
+                           "WARNING: the map A.RMD is damaged: it decodes to 16961 values, not 12,288; it is extracted as stored.\r\n" +
                            "1/3 Files extracted\r\n2/3 Files extracted\r\n3/3 Files extracted\r\n" + kClosing);
     // Each entry takes the bytes its offset gives (here the directory's), as far as the file
     // goes; one that starts past the end is an empty file, still listed.
@@ -155,7 +157,7 @@ TEST(Unpack, EmptyArchiveMakesTheDirectoriesOnly) {
 
 TEST(Unpack, TenProgressLinesFor250Entries) {
     std::vector<std::pair<std::string, Bytes>> entries;
-    for (int i = 0; i < 250; ++i) entries.push_back({"F" + std::to_string(i) + ".RMD", ToBytes("v")});
+    for (int i = 0; i < 250; ++i) entries.push_back({"F" + std::to_string(i) + ".INF", ToBytes("v")});
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(entries));
     RunResult run = game.Run("unpackbsa");
@@ -186,7 +188,8 @@ TEST(Unpack, UnpackingAgainReplacesEveryFileAndNeverWritesThroughALink) {
     const Bytes newRmd = ToBytes("new map");
     game.Write("GLOBAL.BSA", MakeArchive({{"B.RMD", newRmd}, {"A.INF", Scrambled(kInfClear)}}));
     RunResult run = game.Run("unpackbsa");
-    EXPECT_EQ(run.out, kUnpackStart + "1/2 Files extracted\r\n2/2 Files extracted\r\n" + kClosing);
+    EXPECT_EQ(run.out, kUnpackStart + "WARNING: the map B.RMD is damaged: it decodes to 25966 values, not 12,288; it is extracted as stored.\r\n" +
+                           "1/2 Files extracted\r\n2/2 Files extracted\r\n" + kClosing);
     EXPECT_EQ(game.Read("GLOBAL/RMD/B.RMD"), newRmd);
     EXPECT_EQ(game.Read("MYCOPY.RMD"), kRmd);
     EXPECT_EQ(game.Read("GLOBAL/INF/A.INF"), kInfClear);
@@ -243,7 +246,7 @@ TEST(Unpack, NamesThatAreNotPlainFileNamesAreSkipped) {
                     "\", which is not a plain file name; it is skipped.\r\n";
         expected += std::to_string(i + 1) + "/6 Files extracted\r\n";
     }
-    expected += "6/6 Files extracted\r\n" + kClosing;
+    expected += "WARNING: the map OK.RMD is damaged: it decodes to 27503 values, not 12,288; it is extracted as stored.\r\n" "6/6 Files extracted\r\n" + kClosing;
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "OK.RMD\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/RMD/OK.RMD"), "ok");
@@ -257,7 +260,7 @@ TEST(Unpack, AFileThatCannotBeCreatedEndsTheRunWithTheReport) {
     std::filesystem::create_directories(game.path() / "GLOBAL/INF/A.INF");
     RunResult run = game.Run("unpackbsa");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kUnpackStart + "1/4 Files extracted\r\n" +
+    EXPECT_EQ(run.out, kUnpackStart + "WARNING: the map B.RMD is damaged: it decodes to 24941 values, not 12,288; it is extracted as stored.\r\n" + "1/4 Files extracted\r\n" +
                            Report("unpackbsa", "EFCreateError", "Cannot create file " + game.Printed("GLOBAL/INF/A.INF")));
     EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "B.RMD\r\n");
 }
@@ -268,7 +271,8 @@ TEST(Unpack, AFailedWriteEndsTheRunWithTheReport) {
     game.Write("GLOBAL.BSA", MakeArchive({{"BIG.RMD", Bytes(200000, 7)}}));
     RunResult run = game.Run("unpackbsa", "", {}, 100000);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kUnpackStart + Report("unpackbsa", "EWriteError",
+    EXPECT_EQ(run.out, kUnpackStart + "WARNING: the map BIG.RMD is damaged: it decodes to 1799 values, not 12,288; it is extracted as stored.\r\n" +
+                           Report("unpackbsa", "EWriteError",
                                              "Cannot write file " + game.Printed("GLOBAL/RMD/BIG.RMD") +
                                                  ": File too large"));
 }

@@ -1,0 +1,182 @@
+// The tileset of the game's maps: one tile for each 16-bit cell value, drawn from the value
+// alone, so that the same value always looks the same and a modder reads it off the tile.
+//
+// A tile shows its value's high byte above its low byte, in hexadecimal, in a 5 x 7 font of
+// its own. Its background colour follows the high byte without its top bit: one of 16 colours
+// far apart by the low nibble, in one of 8 shades by the three bits above. A value with the top bit set (0x8000, a wall of a kind the top nibble names) has a
+// frame in the colour of its digits, a different one for each top nibble from 8 to F.
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "png_file.h"
+#include "tmx.h"
+
+namespace {
+
+constexpr std::uint32_t kTile = kVoxelTileSize;
+constexpr std::uint32_t kColumns = 256;
+constexpr std::uint32_t kSide = kTile * kColumns;  // pixels, the image's width and height
+
+// The palette: 0 transparent (unused), then black and white for digits and frames, then the
+// background of each high byte without its top bit.
+constexpr std::uint8_t kBlack = 1;
+constexpr std::uint8_t kWhite = 2;
+constexpr std::uint8_t kFirstBackground = 3;
+
+// The hexadecimal digits, 7 rows of 5 pixels each, the leftmost pixel in bit 4.
+constexpr std::array<std::array<std::uint8_t, 7>, 16> kDigits = {{
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},  // 0
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 1
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // 2
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},  // 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // 4
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // 5
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},  // 6
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // 7
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},  // 8
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // 9
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // A
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // B
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // C
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C},  // D
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // E
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},  // F
+}};
+constexpr std::uint32_t kDigitWidth = 5;
+constexpr std::uint32_t kDigitHeight = 7;
+// Two lines of two digits, a pixel apart, in the middle of the tile.
+constexpr std::uint32_t kTextLeft = (kTile - (2 * kDigitWidth + 1)) / 2;
+constexpr std::uint32_t kTextTop = (kTile - (2 * kDigitHeight + 1)) / 2;
+
+// Sixteen colours far apart from each other, for the low nibble of a high byte, as colour
+// values R + 256 G + 65536 B. Nibble 0 is a quiet grey: high byte 0 is the commonest.
+constexpr std::array<std::uint32_t, 16> kHues = {
+    0xC8C8C8, 0x19E1FF, 0xD86343, 0x4BB43C, 0x4B19E6, 0x3182F5, 0xB41E91, 0xF4D442,
+    0xE632F0, 0x45EFBF, 0xD4BEFA, 0x909946, 0xFFBEDC, 0x24639A, 0xC8FAFF, 0x000080,
+};
+
+// The eight shades of the three bits above it: the colour itself, then mixed with black, white
+// or grey, so that high bytes 16 apart differ in brightness where they share a hue.
+struct Shade {
+    std::uint32_t towards;  // a colour value
+    std::uint32_t amount;   // of 256
+};
+constexpr std::array<Shade, 8> kShades = {{
+    {0x000000, 0},
+    {0x000000, 115},
+    {0xFFFFFF, 140},
+    {0x808080, 150},
+    {0x000000, 170},
+    {0xFFFFFF, 80},
+    {0x404040, 120},
+    {0xFFFFFF, 195},
+}};
+
+std::uint32_t Mixed(std::uint32_t colour, Shade shade) {
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t a = colour >> shift & 0xFF, b = shade.towards >> shift & 0xFF;
+        mixed |= (a * (256 - shade.amount) + b * shade.amount) / 256 << shift;
+    }
+    return mixed;
+}
+
+// Whether digits on a background of this colour are drawn white rather than black.
+bool IsDark(std::uint32_t colour) {
+    const std::uint32_t r = colour & 0xFF, g = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF;
+    return 299 * r + 587 * g + 114 * b < 150 * 1000;
+}
+
+struct Palette {
+    std::array<std::uint32_t, 256> colours{};
+    std::array<std::uint8_t, 128> ink{};  // kBlack or kWhite, for each background
+};
+
+Palette MakePalette() {
+    Palette palette;
+    palette.colours[kBlack] = 0x000000;
+    palette.colours[kWhite] = 0xFFFFFF;
+    for (std::uint32_t k = 0; k < 128; ++k) {
+        const std::uint32_t colour = Mixed(kHues[k & 15], kShades[k >> 4]);
+        palette.colours[kFirstBackground + k] = colour;
+        palette.ink[k] = IsDark(colour) ? kWhite : kBlack;
+    }
+    return palette;
+}
+
+// The frame of each top nibble from 8 to F: which pixels of a tile it covers.
+using Mask = std::array<bool, kTile * kTile>;
+
+std::array<Mask, 8> MakeFrames() {
+    std::array<Mask, 8> frames{};
+    const std::uint32_t last = kTile - 1;
+    for (std::uint32_t y = 0; y < kTile; ++y) {
+        for (std::uint32_t x = 0; x < kTile; ++x) {
+            const std::uint32_t edge = std::min(std::min(x, y), std::min(last - x, last - y));  // 0 on the border
+            const bool corner = (x < 7 || x > last - 7) && (y < 7 || y > last - 7);
+            const bool diagonalCorner = x + y < 8 || (last - x) + y < 8 || x + (last - y) < 8 || (last - x) + (last - y) < 8;
+            frames[0][y * kTile + x] = edge < 2;                                // 8: a solid frame
+            frames[1][y * kTile + x] = edge < 2 && (x + y) / 3 % 2 == 0;        // 9: dashed
+            frames[2][y * kTile + x] = edge == 0 || edge == 2;                  // A: a double line
+            frames[3][y * kTile + x] = edge < 2 && (x + y) % 2 == 0;            // B: dotted
+            frames[4][y * kTile + x] = edge < 2 && corner;                      // C: corners
+            frames[5][y * kTile + x] = diagonalCorner;                          // D: cut corners
+            frames[6][y * kTile + x] = y < 3 || y > last - 3;                   // E: bars above and below
+            frames[7][y * kTile + x] = x < 3 || x > last - 3;                   // F: bars left and right
+        }
+    }
+    return frames;
+}
+
+void DrawDigit(std::uint8_t* tile, std::uint32_t left, std::uint32_t top, std::uint32_t digit, std::uint8_t ink) {
+    for (std::uint32_t y = 0; y < kDigitHeight; ++y) {
+        std::uint8_t* row = tile + (top + y) * kSide + left;
+        const std::uint8_t bits = kDigits[digit][y];
+        for (std::uint32_t x = 0; x < kDigitWidth; ++x) {
+            if (bits >> (kDigitWidth - 1 - x) & 1) row[x] = ink;
+        }
+    }
+}
+
+}  // namespace
+
+Bytes VoxelTileset() {
+    const std::string tile = std::to_string(kTile);
+    const std::string side = std::to_string(kSide);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<tileset version=\"1.8\" tiledversion=\"1.8.2\" name=\"VOXELS\" tilewidth=\"" + tile + "\" tileheight=\"" +
+        tile + "\" tilecount=\"65536\" columns=\"256\">\n"
+        " <image source=\"" + std::string(kVoxelImageName) + "\" width=\"" + side + "\" height=\"" + side + "\"/>\n"
+        "</tileset>\n";
+    return Bytes(xml.begin(), xml.end());
+}
+
+Bytes VoxelTilesetImage() {
+    const Palette palette = MakePalette();
+    const std::array<Mask, 8> frames = MakeFrames();
+    std::vector<std::uint8_t> indices(std::size_t{kSide} * kSide);
+    for (std::uint32_t value = 0; value < 65536; ++value) {
+        const std::uint32_t high = value >> 8;
+        const std::uint8_t background = static_cast<std::uint8_t>(kFirstBackground + (high & 0x7F));
+        const std::uint8_t ink = palette.ink[high & 0x7F];
+        std::uint8_t* tile = indices.data() + std::size_t{high} * kTile * kSide + std::size_t{value & 0xFF} * kTile;
+        for (std::uint32_t y = 0; y < kTile; ++y) std::memset(tile + y * kSide, background, kTile);
+        if (high & 0x80) {
+            const Mask& frame = frames[high >> 4 & 7];
+            for (std::uint32_t y = 0; y < kTile; ++y) {
+                for (std::uint32_t x = 0; x < kTile; ++x) {
+                    if (frame[y * kTile + x]) tile[y * kSide + x] = ink;
+                }
+            }
+        }
+        DrawDigit(tile, kTextLeft, kTextTop, high >> 4, ink);
+        DrawDigit(tile, kTextLeft + kDigitWidth + 1, kTextTop, high & 0xF, ink);
+        DrawDigit(tile, kTextLeft, kTextTop + kDigitHeight + 1, value >> 4 & 0xF, ink);
+        DrawDigit(tile, kTextLeft + kDigitWidth + 1, kTextTop + kDigitHeight + 1, value & 0xF, ink);
+    }
+    return EncodeIndexedPng(kSide, kSide, indices, palette.colours);
+}
