@@ -132,9 +132,9 @@ struct Damage {
     std::string problem;
 };
 
-Bytes Cut(Bytes bytes, std::size_t count) {
-    bytes.resize(bytes.size() - count);
-    return bytes;
+// The bytes without their last count.
+Bytes Cut(const Bytes& bytes, std::size_t count) {
+    return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(count));
 }
 
 const Bytes kFloor = Chunk("FLOR", Join({Words({61}), kSixtyOneFives}));
