@@ -137,3 +137,7 @@ echo "== pictures: decoding and mapping =="
 echo
 echo "== picture compressions: encoding and decoding =="
 "$root/$build/bench/codec_bench"
+
+echo
+echo "== the map tileset =="
+"$root/$build/bench/tileset_bench"

@@ -240,6 +240,11 @@ public:
             throw Error("it is " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                         " cells; a map has 1 to " + std::to_string(kMaxCells) + " cells");
         }
+        // Objects are placed in cells by dividing by the tile size.
+        if (map.tileWidth == 0 || map.tileHeight == 0) {
+            throw Error("its tiles are " + std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
+                        " pixels");
+        }
         width_ = map.width;
         height_ = map.height;
 

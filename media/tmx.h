@@ -76,7 +76,8 @@ Bytes WriteTmx(const TmxMap& map);
 // Reads a map in any form Tiled saves: any attribute order and whitespace, tile layer data as
 // CSV, as base64 (uncompressed, zlib, gzip or zstd) or as <tile> elements. path names the file
 // in messages. Throws Failure "EMapError" naming the file for XML that is not well formed (with
-// its line), an infinite map, a map without exactly one tileset, or a layer whose data does not
+// its line), an infinite map, a map that is not orthogonal, a map without exactly one tileset,
+// a size or tile size of 0 or a map of more than 2^24 cells, or a layer whose data does not
 // hold width x height cells.
 TmxMap ReadTmx(std::span<const std::uint8_t> bytes, const std::string& path);
 

@@ -131,9 +131,11 @@ std::array<Mask, 8> MakeFrames() {
     return frames;
 }
 
-void DrawDigit(std::uint8_t* tile, std::uint32_t left, std::uint32_t top, std::uint32_t digit, std::uint8_t ink) {
+// Draws a digit into a picture of the given width (in pixels, one byte each) at left, top.
+void DrawDigit(std::uint8_t* picture, std::size_t width, std::uint32_t left, std::uint32_t top, std::uint32_t digit,
+               std::uint8_t ink) {
     for (std::uint32_t y = 0; y < kDigitHeight; ++y) {
-        std::uint8_t* row = tile + (top + y) * kSide + left;
+        std::uint8_t* row = picture + (top + y) * width + left;
         const std::uint8_t bits = kDigits[digit][y];
         for (std::uint32_t x = 0; x < kDigitWidth; ++x) {
             if (bits >> (kDigitWidth - 1 - x) & 1) row[x] = ink;
@@ -158,25 +160,36 @@ Bytes VoxelTileset() {
 Bytes VoxelTilesetImage() {
     const Palette palette = MakePalette();
     const std::array<Mask, 8> frames = MakeFrames();
-    std::vector<std::uint8_t> indices(std::size_t{kSide} * kSide);
-    for (std::uint32_t value = 0; value < 65536; ++value) {
-        const std::uint32_t high = value >> 8;
+    // Every byte is written below: each band of 24 rows is filled whole.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices(std::size_t{kSide} * kSide);
+    // A band holds the 256 tiles of one high byte. They differ only in the low byte's digits, so
+    // the band is one tile (background, frame, high digits) repeated, with those digits drawn
+    // on each.
+    for (std::uint32_t high = 0; high < 256; ++high) {
         const std::uint8_t background = static_cast<std::uint8_t>(kFirstBackground + (high & 0x7F));
         const std::uint8_t ink = palette.ink[high & 0x7F];
-        std::uint8_t* tile = indices.data() + std::size_t{high} * kTile * kSide + std::size_t{value & 0xFF} * kTile;
-        for (std::uint32_t y = 0; y < kTile; ++y) std::memset(tile + y * kSide, background, kTile);
+        std::array<std::uint8_t, kTile * kTile> tile;
+        tile.fill(background);
         if (high & 0x80) {
             const Mask& frame = frames[high >> 4 & 7];
-            for (std::uint32_t y = 0; y < kTile; ++y) {
-                for (std::uint32_t x = 0; x < kTile; ++x) {
-                    if (frame[y * kTile + x]) tile[y * kSide + x] = ink;
-                }
+            for (std::size_t i = 0; i < tile.size(); ++i) {
+                if (frame[i]) tile[i] = ink;
             }
         }
-        DrawDigit(tile, kTextLeft, kTextTop, high >> 4, ink);
-        DrawDigit(tile, kTextLeft + kDigitWidth + 1, kTextTop, high & 0xF, ink);
-        DrawDigit(tile, kTextLeft, kTextTop + kDigitHeight + 1, value >> 4 & 0xF, ink);
-        DrawDigit(tile, kTextLeft + kDigitWidth + 1, kTextTop + kDigitHeight + 1, value & 0xF, ink);
+        DrawDigit(tile.data(), kTile, kTextLeft, kTextTop, high >> 4, ink);
+        DrawDigit(tile.data(), kTile, kTextLeft + kDigitWidth + 1, kTextTop, high & 0xF, ink);
+
+        std::uint8_t* band = indices.data() + std::size_t{high} * kTile * kSide;
+        for (std::uint32_t y = 0; y < kTile; ++y) {
+            std::uint8_t* row = band + std::size_t{y} * kSide;
+            std::memcpy(row, tile.data() + y * kTile, kTile);
+            for (std::uint32_t filled = kTile; filled < kSide; filled *= 2) std::memcpy(row + filled, row, filled);
+        }
+        for (std::uint32_t low = 0; low < 256; ++low) {
+            const std::uint32_t left = low * kTile + kTextLeft;
+            DrawDigit(band, kSide, left, kTextTop + kDigitHeight + 1, low >> 4, ink);
+            DrawDigit(band, kSide, left + kDigitWidth + 1, kTextTop + kDigitHeight + 1, low & 0xF, ink);
+        }
     }
     return EncodeIndexedPng(kSide, kSide, indices, palette.colours);
 }

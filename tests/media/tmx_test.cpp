@@ -304,6 +304,8 @@ TEST(Tmx, RefusesWhatIsNoMapOfCellsWithItsReason) {
         {Map("", "height=\"2\""), "the map has width \"\", not a whole number"},
         {Map("", "width=\"0\" height=\"2\""), "it is 0 x 2 cells; a map has 1 to 16777216 cells"},
         {Map("", "width=\"4097\" height=\"4096\""), "it is 4097 x 4096 cells; a map has 1 to 16777216 cells"},
+        {"<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"24\" tileheight=\"0\"/>",
+         "its tiles are 24 x 0 pixels"},
         {Map("", "width=\"3\" height=\"2\"", ""), "it has 0 tilesets, not one"},
         {Map("", "width=\"3\" height=\"2\"",
              "<tileset firstgid=\"1\" source=\"VOXELS.TSX\"/><tileset firstgid=\"65538\" source=\"MORE.TSX\"/>"),
