@@ -5,4 +5,4 @@
 exec sh "$(dirname "$0")/install-packages.sh" \
     cmake ninja-build g++ make pkg-config libgtest-dev googletest libpng-dev zlib1g-dev libdeflate-dev \
     libsndfile1-dev libsamplerate0-dev \
-    qt6-base-dev xvfb xauth groff-base dpkg-dev file
+    qt6-base-dev libfltk1.3-dev xvfb xauth groff-base dpkg-dev file

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "archive_reading.h"
 #include "files.h"
 #include "lookahead.h"
 #include "registry.h"
@@ -26,55 +27,9 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-// Reads the archive's directory, or says why it cannot be read and returns false.
-bool ReadDirectory(ConsoleDialogue& dialogue, InputFile& archive, std::vector<entry>& entries) {
-    std::uint8_t countBytes[kCountSize] = {};
-    if (archive.ReadAt(0, countBytes, kCountSize) < kCountSize) {
-        dialogue.WriteLine("ERROR: GLOBAL.BSA is too short to be an archive!");
-        return false;
-    }
-    std::uint16_t count = ReadU16(countBytes);
-    if (!DirectoryFits(count, archive.Size())) {
-        dialogue.WriteLine("ERROR: GLOBAL.BSA is damaged: its directory of " + std::to_string(count) +
-                           " entries does not fit in the file!");
-        return false;
-    }
-    std::vector<std::uint8_t> records(kRecordSize * count);
-    archive.ReadPadded(DirectoryOffset(count, archive.Size()), records.data(), records.size());
-    entries = ParseDirectory(records);
-    return true;
-}
-
 void PrepareTree(const WorkTree& tree) {
     for (std::string_view type : kTreeDirectoryOrder) CreateDirectories(tree.TypeDirectory(type));
     for (std::string_view type : kTypeNames) RemoveFileIfExists(tree.ListFile(type));
-}
-
-// Where each entry starts: after the count and the entries before it.
-std::vector<std::uint64_t> EntryStarts(const std::vector<entry>& entries) {
-    std::vector<std::uint64_t> starts;
-    starts.reserve(entries.size());
-    std::uint64_t start = kCountSize;
-    for (const entry& item : entries) {
-        starts.push_back(start);
-        start += item.size;
-    }
-    return starts;
-}
-
-void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts,
-                 std::uint64_t fileSize) {
-    std::uint64_t expected = kCountSize + kRecordSize * entries.size();
-    std::size_t cut = 0;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        expected += entries[k].size;
-        if (starts[k] + entries[k].size > fileSize) ++cut;
-    }
-    if (expected > fileSize) {
-        dialogue.WriteLine("WARNING: GLOBAL.BSA is " + std::to_string(expected - fileSize) +
-                           " bytes shorter than its directory says; " +
-                           (cut == 1 ? "1 entry is" : std::to_string(cut) + " entries are") + " cut short.");
-    }
 }
 
 // One entry of the archive on its way into the tree.
@@ -83,24 +38,12 @@ struct EntryPlace {
     std::string typeName;
     std::uint64_t start = 0;  // offset of its first byte in the archive
     const Converter& converter;
-
-    // How many of the entry's bytes the archive holds: fewer than its size when the entry
-    // reaches past the end of a short archive. Only what the archive holds is ever written: a
-    // damaged directory can claim gigabytes for an entry of a small file.
-    std::uint64_t HeldSize(std::uint64_t archiveSize) const {
-        return start >= archiveSize ? 0 : std::min<std::uint64_t>(item.size, archiveSize - start);
-    }
 };
 
 // What the converter of an entry reads: the bytes the archive holds of it, and those after it
-// that it asks for (zeros past the end of the archive).
+// that it asks for.
 EntryBytes ReadEntry(InputFile& archive, const EntryPlace& place) {
-    EntryBytes read{place.item.name, place.item.size, {}, {}};
-    read.bytes.resize(static_cast<std::size_t>(place.HeldSize(archive.Size())));
-    archive.ReadPadded(place.start, read.bytes.data(), read.bytes.size());
-    read.after.resize(static_cast<std::size_t>(place.converter.BytesAfter(place.item.name, place.item.size)));
-    archive.ReadPadded(place.start + place.item.size, read.after.data(), read.after.size());
-    return read;
+    return ReadEntryBytes(archive, place.item, place.start, place.converter.BytesAfter(place.item.name, place.item.size));
 }
 
 // Writes the files of an entry, and the list line, in the run's one order of things on disk.
@@ -112,7 +55,7 @@ public:
     // its converter's transform.
     void StreamStored(const EntryPlace& place, const PieceTransform& transform) {
         OutputFile out(tree_.TreeFile(place.typeName, place.item.name));
-        CopyBytes(archive_, place.start, place.HeldSize(archive_.Size()), out, transform);
+        CopyBytes(archive_, place.start, HeldSize(place.start, place.item.size, archive_.Size()), out, transform);
         out.Close();
         List(place, place.item.name);
     }
@@ -215,12 +158,16 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions 
         dialogue.WriteLine("ERROR: GLOBAL.BSA not found!");
     } else {
         InputFile archive(tree.Archive());
-        std::vector<entry> entries;
-        if (ReadDirectory(dialogue, archive, entries)) {
+        Result<ArchiveDirectory> directory = ReadArchiveDirectory(archive, "GLOBAL.BSA");
+        if (!directory) {
+            dialogue.WriteLine(directory.problem);
+        } else {
             PrepareTree(tree);
-            const std::vector<std::uint64_t> starts = EntryStarts(entries);
-            WarnIfShort(dialogue, entries, starts, archive.Size());
-            std::size_t kept = UnpackEntries(dialogue, tree, archive, entries, starts, raw, context, options.prove);
+            const ArchiveDirectory& read = *directory.value;
+            if (std::optional<std::string> warning = ShortArchiveWarning(read, archive.Size(), "GLOBAL.BSA")) {
+                dialogue.WriteLine(*warning);
+            }
+            std::size_t kept = UnpackEntries(dialogue, tree, archive, read.entries, read.starts, raw, context, options.prove);
             if (kept == 1) {
                 dialogue.WriteLine("1 entry cannot be made again exactly from its files; its own bytes are kept "
                                    "until its file is edited.");
