@@ -1,12 +1,14 @@
 // browsebsa [GAME-FOLDER | ARCHIVE]: the window on an archive; without an argument, on the
-// GLOBAL.BSA beside the program when there is one.
+// GLOBAL.BSA beside the program when there is one. --help and --version print and exit.
 
 #include <FL/Fl.H>
 
 #include <filesystem>
+#include <iostream>
 
 #include "browser_window.h"
 #include "files.h"
+#include "help_text.h"
 #include "platform.h"
 
 namespace {
@@ -26,6 +28,14 @@ std::string ArchiveToOpen(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = platform::Arguments(argc, argv);
+    if (arguments.size() == 2 && arguments[1] == "--help") {
+        std::cout << kBrowsebsaHelp;
+        return 0;
+    }
+    if (arguments.size() == 2 && arguments[1] == "--version") {
+        std::cout << "browsebsa " << ZERIN_VERSION << "\n";
+        return 0;
+    }
     Fl::scheme("gtk+");
     Fl::visual(FL_RGB);
     BrowserWindow window(1100, 720);
