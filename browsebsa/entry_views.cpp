@@ -330,6 +330,8 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
     const Converter* converter = ConverterFor(typeName);
     auto showHex = [&](const std::string& caption) {
         SetCaption(caption);
+        // A warning is also said in the message pane, where it is read whole.
+        if (caption.rfind("WARNING: ", 0) == 0 && onMessage) onMessage(caption);
         std::string text = HexDump(entry.bytes);
         buffer_.text(text.c_str());
         ShowOnly(Kind::kText);
