@@ -134,9 +134,9 @@ void PictureCanvas::draw() {
                 const std::size_t row = static_cast<std::size_t>(sy / zoom_) * frame.width;
                 for (int sx = 0; sx < shownWidth; ++sx) {
                     std::uint32_t c = Colour(pictures_.colours, frame.pixels[row + static_cast<std::size_t>(sx / zoom_)], sx, sy);
-                    rgb[static_cast<std::size_t>(sx) * 3] = static_cast<std::uint8_t>(c >> 16);
+                    rgb[static_cast<std::size_t>(sx) * 3] = static_cast<std::uint8_t>(c);
                     rgb[static_cast<std::size_t>(sx) * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
-                    rgb[static_cast<std::size_t>(sx) * 3 + 2] = static_cast<std::uint8_t>(c);
+                    rgb[static_cast<std::size_t>(sx) * 3 + 2] = static_cast<std::uint8_t>(c >> 16);
                 }
                 fl_draw_image(rgb.data(), left, top + sy, shownWidth, 1, 3);
             }
@@ -155,9 +155,11 @@ int PictureCanvas::handle(int event) {
             const int py = (Fl::event_y() - PictureTop()) / zoom_;
             if (Fl::event_x() >= PictureLeft() && Fl::event_y() >= PictureTop() && px < frame.width && py < frame.height) {
                 const std::uint8_t index = frame.pixels[static_cast<std::size_t>(py) * frame.width + static_cast<std::size_t>(px)];
+                const std::uint32_t colour = pictures_.colours[index];
                 char text[96];
-                std::snprintf(text, sizeof text, "x %d, y %d: index %u, colour #%06X%s", px, py, index,
-                              pictures_.colours[index] & 0xFFFFFF, index == 0 ? " (transparent)" : "");
+                std::snprintf(text, sizeof text, "x %d, y %d: index %u, colour #%02X%02X%02X%s", px, py, index,
+                              colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF,
+                              index == 0 ? " (transparent)" : "");
                 said = text;
             }
         }
@@ -330,6 +332,8 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
     const Converter* converter = ConverterFor(typeName);
     auto showHex = [&](const std::string& caption) {
         SetCaption(caption);
+        // A warning is also said in the message pane, where it is read whole.
+        if (caption.rfind("WARNING: ", 0) == 0 && onMessage) onMessage(caption);
         std::string text = HexDump(entry.bytes);
         buffer_.text(text.c_str());
         ShowOnly(Kind::kText);

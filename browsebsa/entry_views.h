@@ -22,7 +22,8 @@
 #include "converter.h"
 #include "xmi.h"
 
-// Index 0 is drawn as this checkerboard of 4 x 4 screen pixels.
+// Index 0 is drawn as this checkerboard of 4 x 4 screen pixels (colour values R + 256 G +
+// 65536 B, as a ColourTable holds them).
 inline constexpr std::uint32_t kCheckerLight = 0xC8C8C8;
 inline constexpr std::uint32_t kCheckerDark = 0x989898;
 // Animations play at 10 frames a second.

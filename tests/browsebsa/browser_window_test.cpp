@@ -29,13 +29,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Screen pixels as colour values R + 256 G + 65536 B, as PNG pictures and palettes give them.
 struct Screen {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
     std::uint32_t At(int x, int y) const {
         const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return std::uint32_t{rgb[at]} << 16 | std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2];
+        return rgb[at] | std::uint32_t{rgb[at + 1]} << 8 | std::uint32_t{rgb[at + 2]} << 16;
     }
 };
 
@@ -108,9 +109,9 @@ protected:
                                   [&](std::uint32_t y, std::uint8_t* row) {
                                       for (int x = 0; x < screen.width; ++x) {
                                           std::uint32_t c = screen.At(x, static_cast<int>(y));
-                                          row[x * 4] = static_cast<std::uint8_t>(c >> 16);
+                                          row[x * 4] = static_cast<std::uint8_t>(c);
                                           row[x * 4 + 1] = static_cast<std::uint8_t>(c >> 8);
-                                          row[x * 4 + 2] = static_cast<std::uint8_t>(c);
+                                          row[x * 4 + 2] = static_cast<std::uint8_t>(c >> 16);
                                           row[x * 4 + 3] = 255;
                                       }
                                   });
@@ -172,8 +173,9 @@ TEST_F(BrowserGui, PicturesAndTileStripsAreDrawnInTheirColoursAtEveryZoom) {
     const Bytes strip = window->document()->Stored(window->EntryAt(static_cast<std::size_t>(window->SelectedRow())));
     PngPicture tiles = PngPicture::Decode(game.Read("GLOBAL/SET/TILES.PNG"), "TILES.PNG");
     char expected[96];
-    std::snprintf(expected, sizeof expected, "x 2, y 1: index %u, colour #%06X", strip[64 + 2],
-                  tiles.ColourRow(1)[2] & 0xFFFFFF);
+    const std::uint32_t colour = tiles.ColourRow(1)[2];
+    std::snprintf(expected, sizeof expected, "x 2, y 1: index %u, colour #%02X%02X%02X", strip[64 + 2], colour & 0xFF,
+                  (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     EXPECT_EQ(hovered, expected);
 }
 
@@ -245,7 +247,7 @@ TEST_F(BrowserGui, SoundsMusicTextAndOtherEntriesShowWhatTheyHold) {
     for (auto [channel, count] : channels) {
         uchar r, g, b;
         Fl::get_color(MusicCanvas::ChannelColour(channel), r, g, b);
-        const std::uint32_t colour = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+        const std::uint32_t colour = r | std::uint32_t{g} << 8 | std::uint32_t{b} << 16;
         bool found = false;
         for (int y = 0; y < drawn.height && !found; ++y) {
             for (int x = 0; x < drawn.width && !found; ++x) found = drawn.At(x, y) == colour;
