@@ -1,6 +1,7 @@
 #include "song_schedule.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "midi_messages.h"
 
@@ -35,6 +36,40 @@ SongSchedule ScheduleOf(const MidiFile& file) {
     return schedule;
 }
 
+namespace {
+
+constexpr std::uint32_t kAllSoundOff = 0x78B0;  // control change 120, on channel 0
+constexpr std::uint32_t kAllNotesOff = 0x7BB0;  // control change 123, on channel 0
+constexpr std::uint32_t kChannels = 16;
+
+}  // namespace
+
 std::uint64_t MicrosecondsOf(std::uint64_t gameTick) {
     return static_cast<std::uint64_t>(MidiTime{gameTick} * 1000000 / kGameTicksPerSecond);
+}
+
+SongPlayer::SongPlayer(SongSchedule schedule, std::function<void(std::uint32_t)> send)
+    : schedule_(std::move(schedule)), send_(std::move(send)), thread_([this] { Play(); }) {}
+
+SongPlayer::~SongPlayer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SongPlayer::Play() {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    for (const TimedMessage& message : schedule_.messages) {
+        const auto due = start + std::chrono::microseconds(MicrosecondsOf(message.gameTick));
+        if (wake_.wait_until(lock, due, [this] { return stopping_; })) break;
+        send_(message.message);
+    }
+    for (std::uint32_t channel = 0; channel < kChannels; ++channel) {
+        send_(kAllNotesOff | channel);
+        send_(kAllSoundOff | channel);
+    }
 }

@@ -4,7 +4,11 @@
 // The Windows sound output sends these messages to the system's MIDI synthesiser on a timer;
 // the Linux one hands the song to a software synthesiser, which times it the same way.
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "midi.h"
@@ -33,3 +37,25 @@ SongSchedule ScheduleOf(const MidiFile& file);
 
 // Microseconds from the song's start to a game tick.
 std::uint64_t MicrosecondsOf(std::uint64_t gameTick);
+
+// Plays a schedule on a thread of its own: sends each message through send at its time from the
+// start, then, at the song's end or when stopped, silences every channel (all notes off and all
+// sound off, control changes 123 and 120, on channels 0 to 15) so that no note hangs on.
+class SongPlayer {
+public:
+    SongPlayer(SongSchedule schedule, std::function<void(std::uint32_t message)> send);
+    // Stops the song and waits for the thread.
+    ~SongPlayer();
+    SongPlayer(const SongPlayer&) = delete;
+    SongPlayer& operator=(const SongPlayer&) = delete;
+
+private:
+    void Play();
+
+    SongSchedule schedule_;
+    std::function<void(std::uint32_t)> send_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once everything it uses is there
+};
