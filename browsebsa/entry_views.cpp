@@ -344,6 +344,7 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
         if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showHex(stored->warning.empty() ? entry.name + " is cut short by the end of the archive" : stored->warning);
         EntryPictures& pictures = std::get<EntryPictures>(*shown);
         const std::size_t frames = pictures.pictures.size();
+        if (frames == 0) return showHex(entry.name + ": no frames");
         const Frame& first = pictures.pictures[0].frame;
         SetCaption(entry.name + ": " + (frames == 1 ? std::to_string(first.width) + " x " + std::to_string(first.height) + " pixels"
                                                     : std::to_string(frames) + " frames"));

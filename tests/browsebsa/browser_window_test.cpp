@@ -303,8 +303,15 @@ TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
     game.Write("GLOBAL/SET/ZZADD.PNG", MakeRgbaPng(strip));
     game.WriteText("GLOBAL/SET/Files.txt", "TILES.PNG\r\nZZADD.PNG\r\n");
 
-    Select("CITY.IMG");
-    ASSERT_TRUE(window->ReplaceSelected((game.path() / "GLOBAL/IMG/CITY.PNG").string())) << window->Messages();
+    // The picture is dropped on its entry, as a file manager drops it: a file URI.
+    window->SetFilter("");
+    int cityRow = -1;
+    for (std::size_t row = 0; row < window->ListedCount(); ++row) {
+        if (window->document()->Entry(window->EntryAt(row)).name == "CITY.IMG") cityRow = static_cast<int>(row);
+    }
+    window->Dropped("file://" + (game.path() / "GLOBAL/IMG/CITY.PNG").string() + "\r\n", cityRow);
+    ASSERT_EQ(window->document()->Entry(window->EntryAt(static_cast<std::size_t>(cityRow))).state, EntryState::kReplaced)
+        << window->Messages();
     EXPECT_EQ(window->Title(), "GLOBAL.BSA* - browsebsa");
     window->view().SetZoom(1);
     ExpectDrawn("GLOBAL/IMG/CITY.PNG", static_cast<int>(width), static_cast<int>(height), 1);
