@@ -48,6 +48,7 @@ public:
             return false;
         }
         SDL_PauseAudioDevice(device_, 0);
+        problem_.clear();
         return true;
     }
 
@@ -77,6 +78,7 @@ public:
         wanted.userdata = synth_.get();
         if (!Open(wanted)) return false;
         SDL_PauseAudioDevice(device_, 0);
+        problem_.clear();
         return true;
     }
 
@@ -86,7 +88,7 @@ public:
         device_ = 0;
     }
 
-    std::string Unavailable() const override { return problem_; }  // why the last play failed
+    std::string Unavailable() const override { return problem_; }  // why the last play failed, if it did
 
 private:
     // The device at exactly the wanted rate and form: SDL converts to the hardware's.

@@ -65,6 +65,7 @@ public:
             Stop();
             return false;
         }
+        problem_.clear();
         return true;
     }
 
@@ -85,6 +86,7 @@ public:
         }
         player_ = std::make_unique<SongPlayer>(std::move(schedule),
                                                [midi = midi_](std::uint32_t message) { midiOutShortMsg(midi, message); });
+        problem_.clear();
         return true;
     }
 

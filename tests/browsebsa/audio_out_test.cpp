@@ -62,6 +62,8 @@ TEST_F(AudioOutTest, ASongThatDoesNotReadSaysWhy) {
     EXPECT_FALSE(audio->PlayMidi(Bytes{'M', 'T', 'h', 'd'}));
     EXPECT_EQ(audio->Unavailable(),
               "Cannot read the MIDI file of the song: it does not start with an MThd chunk.");
+    EXPECT_TRUE(audio->PlayMidi(kSong));
+    EXPECT_EQ(audio->Unavailable(), "");  // sound works after all
 }
 
 }  // namespace
