@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audio.h"
-#include "failure.h"
 #include "soft_synth.h"
 
 namespace {

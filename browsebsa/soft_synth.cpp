@@ -1,6 +1,7 @@
 #include "soft_synth.h"
 
 #include <filesystem>
+#include <new>
 
 #include <fluidsynth.h>
 
