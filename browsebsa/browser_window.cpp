@@ -5,6 +5,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "failure.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "midi.h"
 #include "midi_messages.h"
@@ -318,7 +319,12 @@ void EntryView::SetCaption(const std::string& text) {
     caption_->redraw();
 }
 
-std::string EntryView::Text() const { return buffer_.text() ? std::string(buffer_.text()) : std::string(); }
+std::string EntryView::Text() const {
+    char* text = buffer_.text();  // a copy, which the caller frees
+    std::string copy = text ? text : "";
+    free(text);
+    return copy;
+}
 
 void EntryView::Clear() {
     audio_.Stop();
