@@ -109,6 +109,24 @@ if [ "$large_mib" -gt 0 ]; then
     rm -rf "$game"
 fi
 
+# browsebsa opening an archive, on the 65,535 small entries and on the game-shaped mix: the
+# document's open and list alone (bench/browse_open: whole process time and peak memory), and
+# the real window under Xvfb from the open to its drawn list (bench/browse_window, which
+# measures itself).
+echo
+echo "== browsebsa: opening an archive, to its list (median of $runs runs) =="
+for kind in many mix; do
+    game="$work/browse-$kind"
+    rm -rf "$game"
+    mkdir -p "$game"
+    "$gen" "$kind" "$game" > /dev/null
+    median "browse_$kind" "'$root/$build/bench/browse_open' '$game/GLOBAL.BSA'"
+    row "open $kind, whole process" "browse_$kind" "$("$root/$build/bench/browse_open" "$game/GLOBAL.BSA")"
+    printf '%-40s %s\n' "window on $kind (one run)" \
+        "$(xvfb-run -a -s '-screen 0 1280x800x24' "$root/$build/bench/browse_window" "$game/GLOBAL.BSA")"
+    rm -rf "$game"
+done
+
 # The repacker's memory over large pictures: it prepares pictures ahead within a bound of 256
 # MiB (as each one's cost is told by its PNG header), so its peak stays near that bound plus
 # the picture at hand, however many pictures there are.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 #include "failure.h"
 #include "picture_colours.h"
@@ -192,6 +193,21 @@ Export AnimationConverter::ExportEntry(const EntryBytes& entry, const Conversion
         return Make(name, items, ReadPlan(items), sheet, sheetName).entry;
     };
     return exported;
+}
+
+std::optional<Shown> AnimationConverter::Pictures(const EntryBytes& entry, const ConversionContext& context) const {
+    Export exported = ExportEntry(entry, context);
+    if (auto* stored = std::get_if<CarriedAsStored>(&exported)) return *stored;
+    Result<Unpacked> read = Unpack(entry.name, entry.bytes);
+    Unpacked& unpacked = *read.value;
+    const Palette& palette = IsPortraitOrEquipment(entry.name) ? context.portraitPalette : context.palette;
+    EntryPictures shown{{}, PaletteColours(palette), false};
+    for (std::size_t k = 0; k < unpacked.frames.size(); ++k) {
+        ShownPicture picture{std::move(unpacked.frames[k]), 0, 0};
+        if (k < unpacked.positions.size()) std::tie(picture.x, picture.y) = unpacked.positions[k];
+        shown.pictures.push_back(std::move(picture));
+    }
+    return shown;
 }
 
 bool AnimationConverter::Claims(std::string_view listLine) const {

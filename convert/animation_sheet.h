@@ -39,6 +39,8 @@ Frame FrameSizeItem(const SideFile& side, std::string_view key);
 class AnimationConverter : public Converter {
 public:
     Export ExportEntry(const EntryBytes& entry, const ConversionContext& context) const final;
+    // The frames, each at its position (CIF) or at 0, 0, in the palette the sheet has.
+    std::optional<Shown> Pictures(const EntryBytes& entry, const ConversionContext& context) const final;
     // Lines whose extension is ".PNG", in any case; any other line names an entry carried as stored.
     bool Claims(std::string_view listLine) const final;
     std::vector<std::string> LineFiles(std::string_view listLine) const final;
@@ -57,6 +59,8 @@ protected:
         std::vector<Frame> frames;
         std::vector<std::string> notes;  // comment lines: what the items are, which may be edited
         SideFileWriter items;            // the type's own items, frame sizes among them
+        // Where the game draws each frame, for a type whose frames have positions (CIF).
+        std::vector<std::pair<int, int>> positions;
     };
 
     // The frames and items of the entry of this name, or why it cannot be read.

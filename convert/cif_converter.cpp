@@ -44,6 +44,7 @@ protected:
                 items.PutHex(FrameKey(k, "flags"), frame.flags, 4);
             }
             unpacked.frames.push_back(std::move(frame.picture));
+            unpacked.positions.emplace_back(frame.x, frame.y);
         }
         return unpacked;
     }

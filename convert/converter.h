@@ -24,6 +24,7 @@
 
 #include "bytes.h"
 #include "files.h"
+#include "frame.h"
 #include "img.h"
 #include "palette.h"
 
@@ -107,6 +108,25 @@ CarriedAsStored StoredBecause(const std::string& what);
 
 using Export = std::variant<ExportedFiles, CarriedAsStored>;
 
+// One picture of an entry as a window shows it: its palette indices, and where it stands (an
+// animation frame's screen position; 0, 0 for everything else).
+struct ShownPicture {
+    Frame frame;
+    int x = 0;
+    int y = 0;
+};
+
+// The pictures an entry shows, in the colours the unpacker gives them: one for a picture or a
+// tile strip, every frame for an animation.
+struct EntryPictures {
+    std::vector<ShownPicture> pictures;
+    ColourTable colours{};
+    bool ownPalette = false;  // the colours are the entry's own palette, not the run's
+};
+
+// An entry's pictures, or why it has none to show: the warning its export gives.
+using Shown = std::variant<EntryPictures, CarriedAsStored>;
+
 // The files beside a list line that its converter reads: on disk for the repacker, in memory
 // for the unpacker's proof. Names are file names within the line's type directory.
 class TreeFiles {
@@ -159,6 +179,12 @@ public:
     // tileset every map is drawn with): written before the type's first converted entry of a
     // run, where they are missing or differ. None for most types.
     virtual const std::vector<TreeFile>& FolderFiles() const;
+
+    // The pictures of an entry, for a window to show, or the warning the unpacker gives for an
+    // entry it carries as stored; nothing for a type that holds no pictures.
+    virtual std::optional<Shown> Pictures(const EntryBytes& /*entry*/, const ConversionContext& /*context*/) const {
+        return std::nullopt;
+    }
 
     // ---- both ways ----
 

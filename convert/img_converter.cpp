@@ -85,6 +85,65 @@ std::string CompressionNote(const std::string& path, const std::string& problem)
     return "WARNING: the picture " + path + " cannot be stored compressed (" + problem + "); it is stored uncompressed.";
 }
 
+// A picture entry's pixels as indices, with what its layout says of them.
+struct ImgPicture {
+    ImgClass found;
+    Bytes indices;
+    Bytes pal;  // the own palette as stored, for the own-palette layouts
+    bool OwnPalette() const {
+        return found.layout == ImgLayout::kHeadedOwnPalette || found.layout == ImgLayout::kCompressedOwnPalette;
+    }
+    ColourTable Colours(const ConversionContext& context) const {
+        if (!OwnPalette()) return context.colours;
+        return OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize>(pal.data(), kPalFileSize));
+    }
+};
+
+// The picture of an entry, or why it is carried as stored.
+std::variant<ImgPicture, CarriedAsStored> ReadPicture(const EntryBytes& entry) {
+    const Bytes all = Readable(entry);
+    std::array<std::uint8_t, ImageHeader::kSize> headerBytes{};
+    std::copy_n(all.begin(), std::min(all.size(), headerBytes.size()), headerBytes.begin());
+    ImgClass found = ClassifyImg(entry.name, entry.size, headerBytes);
+    // An entry cut short by the end of the archive is carried as far as it goes; only the
+    // fixed-size pictures, which never depended on their entry's size, are still shown whole.
+    if (found.layout != ImgLayout::kFixed && entry.IsCut()) return CarriedAsStored{};
+    if (found.layout == ImgLayout::kNotPicture) {
+        return StoredBecause("the IMG entry " + entry.name + " of " + std::to_string(entry.size) +
+                             " bytes has none of the picture layouts");
+    }
+    if (found.layout == ImgLayout::kCompressedMisfit) {
+        return StoredBecause("the compressed picture " + entry.name + " does not fit the sizes its header gives");
+    }
+    const bool compressed = found.layout == ImgLayout::kCompressed || found.layout == ImgLayout::kCompressedOwnPalette;
+    if (std::optional<std::string> reason = PngCannotHold(found.size)) {
+        return StoredBecause((compressed ? "the compressed picture " : "the picture ") + entry.name + " " + *reason);
+    }
+
+    const std::uint64_t pixelCount = std::uint64_t{found.size.width} * found.size.height;
+    ImgPicture picture{found, {}, {}};
+    switch (found.layout) {
+        case ImgLayout::kSquare64:
+        case ImgLayout::kFixed:
+            picture.indices = Slice(all, 0, pixelCount);
+            break;
+        case ImgLayout::kHeaded:
+        case ImgLayout::kHeadedOwnPalette:
+            picture.indices = Slice(all, ImageHeader::kSize, pixelCount);
+            break;
+        default: {
+            Result<Bytes> decompressed =
+                DecompressPixels(found.header, Slice(all, ImageHeader::kSize, found.header.length));
+            if (!decompressed) {
+                return StoredBecause("the compressed picture " + entry.name + " " + decompressed.problem);
+            }
+            picture.indices = std::move(*decompressed.value);
+        }
+    }
+    if (picture.OwnPalette()) picture.pal = Slice(all, entry.size - kPalFileSize, kPalFileSize);
+    return picture;
+}
+
 class Img : public Converter {
 public:
     // The 12 header bytes are read whatever the entry's size, and a picture of a fixed size is
@@ -97,55 +156,16 @@ public:
     }
 
     Export ExportEntry(const EntryBytes& entry, const ConversionContext& context) const override {
-        const Bytes all = Readable(entry);
-        std::array<std::uint8_t, ImageHeader::kSize> headerBytes{};
-        std::copy_n(all.begin(), std::min(all.size(), headerBytes.size()), headerBytes.begin());
-        ImgClass found = ClassifyImg(entry.name, entry.size, headerBytes);
-        // An entry cut short by the end of the archive is carried as far as it goes; only the
-        // fixed-size pictures, which never depended on their entry's size, are still shown whole.
-        if (found.layout != ImgLayout::kFixed && entry.IsCut()) return CarriedAsStored{};
-        if (found.layout == ImgLayout::kNotPicture) {
-            return StoredBecause("the IMG entry " + entry.name + " of " + std::to_string(entry.size) +
-                                 " bytes has none of the picture layouts");
-        }
-        if (found.layout == ImgLayout::kCompressedMisfit) {
-            return StoredBecause("the compressed picture " + entry.name + " does not fit the sizes its header gives");
-        }
-        const bool compressed = found.layout == ImgLayout::kCompressed || found.layout == ImgLayout::kCompressedOwnPalette;
-        if (std::optional<std::string> reason = PngCannotHold(found.size)) {
-            return StoredBecause((compressed ? "the compressed picture " : "the picture ") + entry.name + " " + *reason);
-        }
-
-        const std::uint64_t pixelCount = std::uint64_t{found.size.width} * found.size.height;
-        Bytes indices;
-        switch (found.layout) {
-            case ImgLayout::kSquare64:
-            case ImgLayout::kFixed:
-                indices = Slice(all, 0, pixelCount);
-                break;
-            case ImgLayout::kHeaded:
-            case ImgLayout::kHeadedOwnPalette:
-                indices = Slice(all, ImageHeader::kSize, pixelCount);
-                break;
-            default: {
-                Result<Bytes> decompressed =
-                    DecompressPixels(found.header, Slice(all, ImageHeader::kSize, found.header.length));
-                if (!decompressed) {
-                    return StoredBecause("the compressed picture " + entry.name + " " + decompressed.problem);
-                }
-                indices = std::move(*decompressed.value);
-            }
-        }
-
+        std::variant<ImgPicture, CarriedAsStored> read = ReadPicture(entry);
+        if (auto* stored = std::get_if<CarriedAsStored>(&read)) return *stored;
+        ImgPicture& picture = std::get<ImgPicture>(read);
+        const ImgClass& found = picture.found;
+        Bytes& indices = picture.indices;
         ExportedFiles exported;
-        const bool ownPalette =
-            found.layout == ImgLayout::kHeadedOwnPalette || found.layout == ImgLayout::kCompressedOwnPalette;
-        ColourTable colours = context.colours;
-        const Bytes pal = ownPalette ? Slice(all, entry.size - kPalFileSize, kPalFileSize) : Bytes();
-        if (ownPalette) {
-            colours = OwnPaletteColours(std::span<const std::uint8_t, kPalFileSize>(pal.data(), kPalFileSize));
-            exported.files.push_back({ReplaceExtension(entry.name, kPalExtension), pal});
-        }
+        const bool ownPalette = picture.OwnPalette();
+        const ColourTable colours = picture.Colours(context);
+        const Bytes& pal = picture.pal;
+        if (ownPalette) exported.files.push_back({ReplaceExtension(entry.name, kPalExtension), pal});
         exported.listLine = ReplaceExtension(entry.name, kPngExtension);
         exported.files.push_back({exported.listLine, EncodePicture(indices, found.size, colours)});
         const bool headed = found.layout != ImgLayout::kSquare64 && found.layout != ImgLayout::kFixed;
@@ -170,6 +190,15 @@ public:
             exported.makeBack = [indices = std::move(indices)] { return indices; };
         }
         return exported;
+    }
+
+    std::optional<Shown> Pictures(const EntryBytes& entry, const ConversionContext& context) const override {
+        std::variant<ImgPicture, CarriedAsStored> read = ReadPicture(entry);
+        if (auto* stored = std::get_if<CarriedAsStored>(&read)) return *stored;
+        ImgPicture& picture = std::get<ImgPicture>(read);
+        Frame frame{static_cast<std::uint16_t>(picture.found.size.width),
+                    static_cast<std::uint16_t>(picture.found.size.height), std::move(picture.indices)};
+        return EntryPictures{{{std::move(frame), 0, 0}}, picture.Colours(context), picture.OwnPalette()};
     }
 
     std::uint64_t PrepareCost(const TreeFiles& files, std::string_view listLine) const override {

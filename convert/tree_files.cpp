@@ -20,7 +20,9 @@ std::uint64_t DirectoryFiles::SizeOf(std::string_view name) const {
     return error ? 0 : size;
 }
 
-std::string DirectoryFiles::PathOf(std::string_view name) const { return tree_.TreeFile(typeName_, name); }
+std::string DirectoryFiles::PathOf(std::string_view name) const {
+    return folder_ + platform::kPathSeparator + platform::FileNameOf(name);
+}
 
 ExportedFileSet::ExportedFileSet(const ExportedFiles& exported, const WorkTree& tree, std::string_view typeName)
     : tree_(tree), typeName_(typeName) {

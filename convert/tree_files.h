@@ -10,7 +10,9 @@
 
 class DirectoryFiles : public TreeFiles {
 public:
-    DirectoryFiles(const WorkTree& tree, std::string_view typeName) : tree_(tree), typeName_(typeName) {}
+    DirectoryFiles(const WorkTree& tree, std::string_view typeName) : folder_(tree.TypeDirectory(typeName)) {}
+    // The files of any folder: a replacement file picked in a window, and those beside it.
+    explicit DirectoryFiles(std::string folder) : folder_(std::move(folder)) {}
 
     Bytes Read(std::string_view name) const override;
     std::optional<Bytes> ReadIfPresent(std::string_view name, std::size_t maxBytes) const override;
@@ -18,8 +20,7 @@ public:
     std::string PathOf(std::string_view name) const override;
 
 private:
-    const WorkTree& tree_;
-    std::string typeName_;
+    std::string folder_;
 };
 
 class ExportedFileSet : public TreeFiles {

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks the Debian package: it holds exactly the files of installed-files.txt under /usr and
-# depends on the packages of the libraries the programs link; it installs on this machine
-# (dpkg -i, as root), where the installed unpackbsa prints VERSION; and it is removed again,
-# leaving the machine as it was.
+# depends on the packages of the libraries the programs link and of browsebsa's soundfont; it
+# installs on this machine (dpkg -i, as root), where the installed unpackbsa and browsebsa print
+# VERSION; and it is removed again, leaving the machine as it was.
 # Usage: check-deb.sh DEB VERSION
 set -eu
 deb=$1
@@ -16,7 +16,7 @@ found=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||' | sor
 
 # The versions are dpkg-shlibdeps's; the names are what the programs need on Debian 12.
 names=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')
-[ "$names" = "libc6 libdeflate0 libgcc-s1 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6 libsamplerate0 libsndfile1 libstdc++6 " ] ||
+[ "$names" = "libc6 libdeflate0 libfltk1.3 libfluidsynth3 libgcc-s1 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6 libsamplerate0 libsdl2-2.0-0 libsndfile1 libstdc++6 timgm6mb-soundfont " ] ||
     fail "depends on: $names"
 
 sudo=""
@@ -28,7 +28,9 @@ $sudo dpkg -i "$deb" >/dev/null
 trap '$sudo dpkg -r zerin-tools >/dev/null' EXIT
 out=$(/usr/bin/unpackbsa --version)
 [ "$out" = "unpackbsa $version" ] || fail "the installed unpackbsa --version printed: $out"
+out=$(/usr/bin/browsebsa --version)
+[ "$out" = "browsebsa $version" ] || fail "the installed browsebsa --version printed: $out"
 $sudo dpkg -r zerin-tools >/dev/null
 trap - EXIT
 [ ! -e /usr/bin/unpackbsa ] || fail "dpkg -r left /usr/bin/unpackbsa"
-echo "$deb: installs its $(printf '%s\n' "$expected" | wc -l) files, unpackbsa --version runs, removed again"
+echo "$deb: installs its $(printf '%s\n' "$expected" | wc -l) files, unpackbsa and browsebsa --version run, removed again"

@@ -33,15 +33,6 @@ namespace {
 // 166 ms with 8 (runs taking turns).
 constexpr LookaheadWindow kConversionWindow = {64, std::uint64_t{256} << 20};
 
-// The first repack keeps the archive it replaces, so an edit that still packs but went wrong (a
-// deleted list line, a spoilt picture) never costs the original. A kept archive is never
-// replaced, so it stays the very first one. Returns whether it kept one now.
-bool KeepPreviousArchive(const WorkTree& tree) {
-    if (!IsRegularFile(tree.Archive()) || PathExists(tree.KeptArchive())) return false;
-    KeepFileAs(tree.Archive(), tree.KeptArchive());
-    return true;
-}
-
 // A master line's converter and the line of its list. Every master line starts with one of
 // the eleven type names, each of which has a converter.
 struct MasterLinePlace {
@@ -269,7 +260,7 @@ void RunRepacker(ConsoleDialogue& dialogue, const WorkTree& tree) {
     }
     old.Close();
     archive.Complete();
-    bool kept = KeepPreviousArchive(tree);
+    bool kept = KeepPreviousArchive(tree.Archive(), tree.KeptArchive());
     archive.Finish();
     // The new archive now holds what the files make.
     WriteTreeRecord(tree, made);

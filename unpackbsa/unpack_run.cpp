@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "archive_reading.h"
 #include "files.h"
 #include "lookahead.h"
 #include "registry.h"
@@ -30,64 +31,11 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-// Reads the archive's directory, or says why it cannot be read and returns false.
-bool ReadDirectory(ConsoleDialogue& dialogue, InputFile& archive, std::vector<entry>& entries) {
-    std::uint8_t countBytes[kCountSize] = {};
-    if (archive.ReadAt(0, countBytes, kCountSize) < kCountSize) {
-        dialogue.WriteLine("ERROR: GLOBAL.BSA is too short to be an archive!");
-        return false;
-    }
-    std::uint16_t count = ReadU16(countBytes);
-    if (!DirectoryFits(count, archive.Size())) {
-        dialogue.WriteLine("ERROR: GLOBAL.BSA is damaged: its directory of " + std::to_string(count) +
-                           " entries does not fit in the file!");
-        return false;
-    }
-    std::vector<std::uint8_t> records(kRecordSize * count);
-    archive.ReadPadded(DirectoryOffset(count, archive.Size()), records.data(), records.size());
-    entries = ParseDirectory(records);
-    return true;
-}
-
 void PrepareTree(const WorkTree& tree) {
     for (std::string_view type : kTreeDirectoryOrder) CreateDirectories(tree.TypeDirectory(type));
     // Until the unpack is complete, the tree agrees with no archive.
     RemoveTreeRecord(tree);
     for (std::string_view type : kTypeNames) RemoveFileIfExists(tree.ListFile(type));
-}
-
-// Where each entry starts: after the count and the entries before it.
-std::vector<std::uint64_t> EntryStarts(const std::vector<entry>& entries) {
-    std::vector<std::uint64_t> starts;
-    starts.reserve(entries.size());
-    std::uint64_t start = kCountSize;
-    for (const entry& item : entries) {
-        starts.push_back(start);
-        start += item.size;
-    }
-    return starts;
-}
-
-void WarnIfShort(ConsoleDialogue& dialogue, const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts,
-                 std::uint64_t fileSize) {
-    std::uint64_t expected = kCountSize + kRecordSize * entries.size();
-    std::size_t cut = 0;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        expected += entries[k].size;
-        if (starts[k] + entries[k].size > fileSize) ++cut;
-    }
-    if (expected > fileSize) {
-        dialogue.WriteLine("WARNING: GLOBAL.BSA is " + std::to_string(expected - fileSize) +
-                           " bytes shorter than its directory says; " +
-                           (cut == 1 ? "1 entry is" : std::to_string(cut) + " entries are") + " cut short.");
-    }
-}
-
-// How many of an entry's bytes the archive holds: fewer than its size when the entry reaches
-// past the end of a short archive. Only what the archive holds is ever read or written: a
-// damaged directory can claim gigabytes for an entry of a small file.
-std::uint64_t HeldBytes(std::uint64_t start, std::uint32_t size, std::uint64_t archiveSize) {
-    return start >= archiveSize ? 0 : std::min<std::uint64_t>(size, archiveSize - start);
 }
 
 // One entry of the archive on its way into the tree.
@@ -96,19 +44,12 @@ struct EntryPlace {
     std::string typeName;
     std::uint64_t start = 0;  // offset of its first byte in the archive
     const Converter& converter;
-
-    std::uint64_t HeldSize(std::uint64_t archiveSize) const { return HeldBytes(start, item.size, archiveSize); }
 };
 
 // What the converter of an entry reads: the bytes the archive holds of it, and those after it
-// that it asks for (zeros past the end of the archive).
+// that it asks for.
 EntryBytes ReadEntry(InputFile& archive, const EntryPlace& place) {
-    EntryBytes read{place.item.name, place.item.size, {}, {}};
-    read.bytes.resize(static_cast<std::size_t>(place.HeldSize(archive.Size())));
-    archive.ReadPadded(place.start, read.bytes.data(), read.bytes.size());
-    read.after.resize(static_cast<std::size_t>(place.converter.BytesAfter(place.item.name, place.item.size)));
-    archive.ReadPadded(place.start + place.item.size, read.after.data(), read.after.size());
-    return read;
+    return ReadEntryBytes(archive, place.item, place.start, place.converter.BytesAfter(place.item.name, place.item.size));
 }
 
 // Writes the files of an entry, and the list line, in the run's one order of things on disk.
@@ -122,7 +63,7 @@ public:
         OutputFile out(tree_.TreeFile(place.typeName, place.item.name));
         // Without a transform the file is the entry: one fingerprint serves both.
         Sha256Stream entry, file;
-        std::uint64_t size = CopyBytes(archive_, place.start, place.HeldSize(archive_.Size()), out,
+        std::uint64_t size = CopyBytes(archive_, place.start, HeldSize(place.start, place.item.size, archive_.Size()), out,
                                        [&](std::span<std::uint8_t> piece, std::uint64_t position) {
                                            entry.Update(piece);
                                            if (!transform) return;
@@ -273,7 +214,7 @@ void RefuseToOverwriteWork(const WorkTree& tree, InputFile& archive, const std::
         if (found == byName.end()) return std::nullopt;
         const std::size_t k = found->second;
         std::lock_guard<std::mutex> lock(reading);
-        Bytes bytes(static_cast<std::size_t>(HeldBytes(starts[k], entries[k].size, archive.Size())));
+        Bytes bytes(static_cast<std::size_t>(HeldSize(starts[k], entries[k].size, archive.Size())));
         archive.ReadPadded(starts[k], bytes.data(), bytes.size());
         return bytes;
     };
@@ -294,17 +235,21 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions 
         dialogue.WriteLine("ERROR: GLOBAL.BSA not found!");
     } else {
         InputFile archive(tree.Archive());
-        std::vector<entry> entries;
-        if (ReadDirectory(dialogue, archive, entries)) {
-            const std::vector<std::uint64_t> starts = EntryStarts(entries);
-            if (IsDirectory(tree.Root())) RefuseToOverwriteWork(tree, archive, entries, starts, context);
+        Result<ArchiveDirectory> directory = ReadArchiveDirectory(archive, "GLOBAL.BSA");
+        if (!directory) {
+            dialogue.WriteLine(directory.problem);
+        } else {
+            const ArchiveDirectory& read = *directory.value;
+            if (IsDirectory(tree.Root())) RefuseToOverwriteWork(tree, archive, read.entries, read.starts, context);
             PrepareTree(tree);
-            WarnIfShort(dialogue, entries, starts, archive.Size());
+            if (std::optional<std::string> warning = ShortArchiveWarning(read, archive.Size(), "GLOBAL.BSA")) {
+                dialogue.WriteLine(*warning);
+            }
             TreeRecord record;
             record.raw = raw;
             RecordPalettes(record, context);
             std::size_t kept =
-                UnpackEntries(dialogue, tree, archive, entries, starts, raw, context, options.prove, record);
+                UnpackEntries(dialogue, tree, archive, read.entries, read.starts, raw, context, options.prove, record);
             WriteTreeRecord(tree, record);
             if (kept == 1) {
                 dialogue.WriteLine("1 entry cannot be made again exactly from its files; its own bytes are kept "

@@ -49,3 +49,9 @@ void ArchiveBuilder::Finish() {
     Complete();
     file_.Commit();
 }
+
+bool KeepPreviousArchive(const std::string& archive, const std::string& keptArchive) {
+    if (!IsRegularFile(archive) || PathExists(keptArchive)) return false;
+    KeepFileAs(archive, keptArchive);
+    return true;
+}

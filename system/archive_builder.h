@@ -1,6 +1,6 @@
 #pragma once
 // The new archive as it is written: the count, then each entry's data as it comes, then the
-// directory. It is written beside "GLOBAL.BSA" and takes its place only when complete.
+// directory. It is written beside the old archive and takes its place only when complete.
 
 #include <cstdint>
 #include <string>
@@ -28,3 +28,9 @@ private:
     std::vector<entry> entries_;
     bool completed_ = false;
 };
+
+// The first archive written over an existing one keeps the one it replaces, so an edit that
+// still packs but went wrong (a deleted entry, a spoilt picture) never costs the original. A
+// kept archive is never replaced, so it stays the very first one. Call it when the new archive
+// is complete, before it takes the old one's place; returns whether it kept one now.
+bool KeepPreviousArchive(const std::string& archive, const std::string& keptArchive);
