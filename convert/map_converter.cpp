@@ -552,6 +552,10 @@ public:
 
     bool Claims(std::string_view listLine) const override { return HasExtension(listLine, kTmxExtension); }
 
+    std::vector<std::string> LineFiles(std::string_view listLine) const override {
+        return {std::string(listLine), ReplaceExtension(listLine, kLayersExtension)};
+    }
+
     PreparedEntry Prepare(const TreeFiles& files, std::string_view listLine, const ConversionContext&) const override {
         const std::string path = files.PathOf(listLine);
         const std::string layersName = ReplaceExtension(listLine, kLayersExtension);

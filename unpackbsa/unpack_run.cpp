@@ -73,8 +73,15 @@ public:
         out.Close();
         List(place, place.item.name);
         const Sha256Digest entryFingerprint = entry.Finish();
-        return {place.typeName, place.item.name, entryFingerprint, true,
-                {{place.item.name, true, size, transform ? file.Finish() : entryFingerprint}}};
+        RecordedLine line{place.typeName, place.item.name, entryFingerprint, true,
+                          {{place.item.name, true, size, transform ? file.Finish() : entryFingerprint}}};
+        // A converter may also claim the line of a file it streams out (INF text goes back through
+        // its converter): the record then holds the other files that line would be made from, as
+        // the repacker examines them, so that the two agree on an untouched tree.
+        std::vector<std::string> others = LineFileNames(place.converter, place.item.name);
+        std::erase(others, place.item.name);
+        for (RecordedFile& other : ExamineLineFiles(tree_, place.typeName, others)) line.files.push_back(std::move(other));
+        return line;
     }
 
     // A converted entry's files in their order, each listed file listed as soon as it is

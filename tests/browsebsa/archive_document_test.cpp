@@ -88,7 +88,7 @@ TEST_F(SampleArchive, SavedArchiveIsWhatRepackbsaMakesFromTheSameFiles) {
     game.Write("GLOBAL/IMG/CITY.PNG", PaintedPng(width, height, 7));
     std::string wav = std::string(BSAGEN) + " wav '" + Path(game, "GLOBAL/VOC/DOOR.WAV") + "' > /dev/null";
     ASSERT_EQ(std::system(wav.c_str()), 0);
-    WriteList("MIF", {});
+    WriteList("MIF", {"CRYPT.TMX", "SHORT.TMX"});
     fs::rename(game.path() / "GLOBAL/INF/TOWNS.INF", game.path() / "GLOBAL/INF/TOWNS2.INF");
     WriteList("INF", {"TOWNS2.INF"});
     game.Write("GLOBAL/SET/ZZADD.PNG", PaintedPng(64, 3, 99));
@@ -120,7 +120,7 @@ TEST_F(SampleArchive, SavedArchiveIsWhatRepackbsaMakesFromTheSameFiles) {
     EXPECT_EQ(soundNotes, std::vector<std::string>{line});
 
     // The saved archive is the document's archive now: every entry unchanged, deleted ones gone.
-    EXPECT_EQ(document->Count(), 26u);
+    EXPECT_EQ(document->Count(), 30u);
     EXPECT_EQ(document->Entry(document->Count() - 1).name, "ZZADD.SET");
     EXPECT_EQ(document->Entry(document->Count() - 1).state, EntryState::kUnchanged);
 }
@@ -282,7 +282,7 @@ TEST_F(SampleArchive, TheListFiltersByPartOfANameOrTypeAndSortsByAnyColumn) {
                                         "PORTRAIT.IMG", "SPLASH.IMG"}));
     document->Delete(IndexOf(*document, "TITLE.IMG"));
     EXPECT_EQ(names(ListedEntries(*document, ".IMG", SortColumn::kState, true)).front(), "TITLE.IMG");
-    EXPECT_EQ(ListedEntries(*document, "", SortColumn::kArchiveOrder, false).size(), 26u);
+    EXPECT_EQ(ListedEntries(*document, "", SortColumn::kArchiveOrder, false).size(), 30u);
 }
 
 // Archives that are damaged or cut short open as unpackbsa reads them, with its lines.

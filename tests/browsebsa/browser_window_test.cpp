@@ -298,7 +298,7 @@ TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
     game.Write("GLOBAL/IMG/CITY.PNG", MakeRgbaPng(painted));
     std::string wav = std::string(BSAGEN) + " wav '" + (game.path() / "GLOBAL/VOC/DOOR.WAV").string() + "' > /dev/null";
     ASSERT_EQ(std::system(wav.c_str()), 0);
-    game.WriteText("GLOBAL/MIF/Files.txt", "");
+    game.WriteText("GLOBAL/MIF/Files.txt", "CRYPT.TMX\r\nSHORT.TMX\r\n");
     RgbaPixels strip{64, 2, std::vector<std::uint32_t>(128, 0x336699), std::vector<std::uint8_t>(128, 255)};
     game.Write("GLOBAL/SET/ZZADD.PNG", MakeRgbaPng(strip));
     game.WriteText("GLOBAL/SET/Files.txt", "TILES.PNG\r\nZZADD.PNG\r\n");

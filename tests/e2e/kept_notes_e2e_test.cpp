@@ -63,9 +63,10 @@ TEST(KeptNotes, ASecondLoopInAKeptSoundsWavIsWarnedAbout) {
     RunResult unpack = game.Run("unpackbsa", "\r\n");
     ASSERT_EQ(unpack.out, kUnpackStart + Progress(1, " Files extracted") + kKeptLine + kClosing);
 
-    // The samples as exported, the loop over the four repeated ones, and another loop after it.
+    // The samples as exported, the loop over the four repeated ones (repeat count 3 plays them
+    // 5 times), and another loop after it.
     const Bytes samples = {0x80, 0x81, 0xF0, 0x10, 0xE0, 0x20, 0x80};
-    game.Write("GLOBAL/VOC/DRUMLOOP.WAV", WavFile(1, 11111, 8, samples, {{2, 5, 3, 0}, {6, 6, 1, 0}}));
+    game.Write("GLOBAL/VOC/DRUMLOOP.WAV", WavFile(1, 11111, 8, samples, {{2, 5, 5, 0}, {6, 6, 1, 0}}));
     RunResult repack = game.Run("repackbsa", "\r\n");
     EXPECT_EQ(repack.status, 0);
     EXPECT_EQ(repack.out,

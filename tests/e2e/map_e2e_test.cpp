@@ -72,7 +72,7 @@ TEST(Maps, OutToTiledMapsAndBackByteForByte) {
                                         "GLOBAL/MIF/VOXELS.PNG", "GLOBAL/MIF/VOXELS.TSX", "GLOBAL/RMD/DAMAGED.RMD",
                                         "GLOBAL/RMD/Files.txt", "GLOBAL/RMD/PLAIN.TMX", "GLOBAL/RMD/RUNS.TMX",
                                         "GLOBAL/RMD/SPLIT.KEEP", "GLOBAL/RMD/SPLIT.TMX", "GLOBAL/RMD/VOXELS.PNG",
-                                        "GLOBAL/RMD/VOXELS.TSX"}));
+                                        "GLOBAL/RMD/VOXELS.TSX", "GLOBAL/Record.txt"}));
     EXPECT_EQ(game.ReadText("GLOBAL/MIF/Files.txt"), "DAMAGED.MIF\r\nSHORT.TMX\r\nTWO.TMX\r\n");
     EXPECT_EQ(game.ReadText("GLOBAL/RMD/Files.txt"), "DAMAGED.RMD\r\nPLAIN.TMX\r\nRUNS.TMX\r\nSPLIT.TMX\r\n");
     EXPECT_EQ(game.Read("GLOBAL/MIF/DAMAGED.MIF"), kDamagedMif);

@@ -134,7 +134,7 @@ TEST(TreeRecord, ATreeWithoutWorkIsUnpackedOver) {
     const Bytes another = MakeArchive({{"S.SET", Strip(7)}});
     game.Write("GLOBAL.BSA", another);
     RunResult other = game.Run("unpackbsa", "\r\n");
-    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.status, 0) << other.out;
     GameDirectory fresh;
     fresh.Write("GLOBAL.BSA", another);
     ASSERT_EQ(fresh.Run("unpackbsa", "\r\n").status, 0);
