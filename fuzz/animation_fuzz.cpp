@@ -14,25 +14,6 @@ namespace {
 constexpr std::string_view kCifNames[] = {"ANIM.CIF",    "BRASS.CIF", "brass2.cif", "Marble.CIF",
                                           "MARBLE2.CIF", "parch.cif", "SCROLL.CIF"};
 
-// Decodes entry; when that works, encodes the model and decodes the result, which must be
-// the same where same matters.
-template <class Decode, class Encode, class Same>
-void FuzzDecodeAndRoundTrip(FuzzInput entry, Decode decode, Encode encode, Same same) {
-    auto decoded = decode(entry);
-    if (!decoded) {
-        FuzzCheck(!decoded.problem.empty(), "a failed decoding says why");
-        return;
-    }
-    Result<Bytes> encoded = encode(*decoded.value);
-    if (!encoded) {
-        FuzzCheck(!encoded.problem.empty(), "a refused encoding says why");
-        return;
-    }
-    auto again = decode(*encoded.value);
-    FuzzCheck(static_cast<bool>(again), "what the encoder writes decodes");
-    FuzzCheck(same(*decoded.value, *again.value), "what was decoded comes back the same through the encoder");
-}
-
 }  // namespace
 
 void FuzzCif(FuzzInput input) {

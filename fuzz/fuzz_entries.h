@@ -75,3 +75,22 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
 
 // Stops the run with a message on standard error when an invariant does not hold.
 void FuzzCheck(bool holds, const char* what);
+
+// Decodes entry; when that works, encodes the model and decodes the result, which must be
+// the same where same matters. For the game's formats with an encoder of their own.
+template <class Decode, class Encode, class Same>
+void FuzzDecodeAndRoundTrip(FuzzInput entry, Decode decode, Encode encode, Same same) {
+    auto decoded = decode(entry);
+    if (!decoded) {
+        FuzzCheck(!decoded.problem.empty(), "a failed decoding says why");
+        return;
+    }
+    auto encoded = encode(*decoded.value);
+    if (!encoded) {
+        FuzzCheck(!encoded.problem.empty(), "a refused encoding says why");
+        return;
+    }
+    auto again = decode(*encoded.value);
+    FuzzCheck(static_cast<bool>(again), "what the encoder writes decodes");
+    FuzzCheck(same(*decoded.value, *again.value), "what was decoded comes back the same through the encoder");
+}

@@ -9,23 +9,6 @@
 
 namespace {
 
-template <class Decode, class Encode, class Same>
-void FuzzDecodeAndRoundTrip(FuzzInput entry, Decode decode, Encode encode, Same same) {
-    auto decoded = decode(entry);
-    if (!decoded) {
-        FuzzCheck(!decoded.problem.empty(), "a failed decoding says why");
-        return;
-    }
-    Result<Bytes> encoded = encode(*decoded.value);
-    if (!encoded) {
-        FuzzCheck(!encoded.problem.empty(), "a refused encoding says why");
-        return;
-    }
-    auto again = decode(*encoded.value);
-    FuzzCheck(static_cast<bool>(again), "what the encoder writes decodes");
-    FuzzCheck(same(*decoded.value, *again.value), "what was decoded comes back the same through the encoder");
-}
-
 // A level as the encoder writes it: without a stated size (it writes the chunks' own), a name
 // and an INF name each with at least its zero, layers compressed by our encoder.
 MifLevel AsWritten(MifLevel level) {
