@@ -121,6 +121,10 @@ xdotool mousemove --window "$form" 712 150 click 1
 wait_for_bytes "$font" "$expected"
 check "saved file, byte for byte" "" "$(cmp -l "$expected" "$font" 2>&1)"
 kill "$editor"
+# The next editor starts once wine has let this one go: on a loaded machine, one started while
+# the wine server was still ending the killed one showed no window at all.
+wait "$editor" 2>/dev/null || true
+timeout 120 wineserver -w || true
 
 # 2. A missing file: the box (caption: the program file's title), then the empty window, whose
 # Save Font refuses.
