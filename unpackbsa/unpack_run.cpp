@@ -150,10 +150,13 @@ constexpr LookaheadWindow kConversionWindow = {16, 32 << 20};
 // adds each entry's line to the record.
 std::size_t UnpackEntries(ConsoleDialogue& dialogue, const WorkTree& tree, InputFile& archive,
                           const std::vector<entry>& entries, const std::vector<std::uint64_t>& starts, bool raw,
-                          const ConversionContext& context, bool prove, TreeRecord& record) {
+                          const ConversionContext& context, const UnpackOptions& options, TreeRecord& record) {
+    const bool prove = options.prove;
     auto placeOf = [&](std::size_t k) {
         std::string typeName = TypeNameOf(entries[k].name);
-        const Converter* converter = raw ? nullptr : ConverterFor(typeName);
+        const bool stored = raw || std::find(options.storedTypes.begin(), options.storedTypes.end(), typeName) !=
+                                       options.storedTypes.end();
+        const Converter* converter = stored ? nullptr : ConverterFor(typeName);
         return EntryPlace{entries[k], std::move(typeName), starts[k], converter ? *converter : StoredConverter()};
     };
 
@@ -256,7 +259,7 @@ void RunUnpacker(ConsoleDialogue& dialogue, const WorkTree& tree, UnpackOptions 
             record.raw = raw;
             RecordPalettes(record, context);
             std::size_t kept =
-                UnpackEntries(dialogue, tree, archive, read.entries, read.starts, raw, context, options.prove, record);
+                UnpackEntries(dialogue, tree, archive, read.entries, read.starts, raw, context, options, record);
             WriteTreeRecord(tree, record);
             if (kept == 1) {
                 dialogue.WriteLine("1 entry cannot be made again exactly from its files; its own bytes are kept "
