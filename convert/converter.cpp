@@ -8,8 +8,8 @@ CarriedAsStored StoredBecause(const std::string& what) {
     return {"WARNING: " + what + "; it is extracted as stored."};
 }
 
-const std::vector<TreeFile>& Converter::FolderFiles() const {
-    static const std::vector<TreeFile> none;
+const std::vector<FolderFile>& Converter::FolderFiles() const {
+    static const std::vector<FolderFile> none;
     return none;
 }
 

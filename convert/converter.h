@@ -27,6 +27,7 @@
 #include "frame.h"
 #include "img.h"
 #include "palette.h"
+#include "sha256.h"
 
 // How files that record a palette name the BuiltInPalette; the game's are named by their files.
 inline constexpr std::string_view kBuiltInPaletteName = "built-in";
@@ -81,6 +82,15 @@ struct EntryBytes {
 struct TreeFile {
     std::string name;
     Bytes bytes;
+};
+
+// A file shared by a type's converted entries: its name, the SHA-256 of its bytes, and how to
+// make them. A folder that already holds the file with that fingerprint is left alone, and the
+// bytes are never made for it: a large picture costs a read and a fingerprint, not its drawing.
+struct FolderFile {
+    std::string name;
+    Sha256Digest fingerprint;
+    std::function<Bytes()> bytes;
 };
 
 // A converted entry's files, written in this order; the list line is the name of one of them,
@@ -178,7 +188,7 @@ public:
     // Files that lie beside the type's converted entries, unlisted, shared by them all (the
     // tileset every map is drawn with): written before the type's first converted entry of a
     // run, where they are missing or differ. None for most types.
-    virtual const std::vector<TreeFile>& FolderFiles() const;
+    virtual const std::vector<FolderFile>& FolderFiles() const;
 
     // The pictures of an entry, for a window to show, or the warning the unpacker gives for an
     // entry it carries as stored; nothing for a type that holds no pictures.

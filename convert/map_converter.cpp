@@ -517,10 +517,15 @@ MifKnownStreams DecodeLayersFile(const Bytes& file, const std::string& path) {
 
 // ---- the converters ----------------------------------------------------------------------
 
-// The tileset and its picture, made once in a run, at their first use.
-const std::vector<TreeFile>& TilesetFiles() {
-    static const std::vector<TreeFile> files = {{std::string(kVoxelTilesetName), VoxelTileset()},
-                                                {std::string(kVoxelImageName), VoxelTilesetImage()}};
+// The tileset and its picture. The picture is drawn only for a folder that lacks it, and once
+// in a run at most.
+const std::vector<FolderFile>& TilesetFiles() {
+    static const std::vector<FolderFile> files = {
+        {std::string(kVoxelTilesetName), Sha256(VoxelTileset()), VoxelTileset},
+        {std::string(kVoxelImageName), kVoxelImageFingerprint, [] {
+             static const Bytes image = VoxelTilesetImage();
+             return image;
+         }}};
     return files;
 }
 
@@ -533,7 +538,6 @@ public:
         if (entry.IsCut()) return CarriedAsStored{};
         Result<MapFiles> map = MapOf(entry.bytes);
         if (!map) return StoredBecause("the map " + entry.name + " is damaged: " + map.problem);
-        TilesetFiles();  // made here, on a worker, rather than when the first map is written
         ExportedFiles exported;
         exported.listLine = ReplaceExtension(entry.name, kTmxExtension);
         exported.files.push_back({exported.listLine, WriteTmx(map.value->map)});
@@ -548,7 +552,7 @@ public:
         return exported;
     }
 
-    const std::vector<TreeFile>& FolderFiles() const override { return TilesetFiles(); }
+    const std::vector<FolderFile>& FolderFiles() const override { return TilesetFiles(); }
 
     bool Claims(std::string_view listLine) const override { return HasExtension(listLine, kTmxExtension); }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "sha256.h"
 
 // A custom property. type is Tiled's: "string" (which Tiled leaves out), "int", "float",
 // "bool", and so on; the value is the attribute's text (or the element's, for a string of
@@ -88,3 +89,6 @@ inline constexpr std::string_view kVoxelImageName = "VOXELS.PNG";
 inline constexpr std::uint32_t kVoxelTileSize = 24;  // pixels, square: four hex digits readable at 100 %
 Bytes VoxelTileset();       // the TSX file
 Bytes VoxelTilesetImage();  // the PNG file; the same bytes every time
+// The SHA-256 of VoxelTilesetImage()'s bytes, for telling a folder that already holds the
+// picture without drawing it (a test holds the two together).
+extern const Sha256Digest kVoxelImageFingerprint;

@@ -102,10 +102,10 @@ private:
     // The files a converter shares among its entries, written where the tree lacks them or
     // holds other bytes: an unchanged large file is not written again on every unpack.
     void WriteFolderFiles(const EntryPlace& place) {
-        for (const TreeFile& file : place.converter.FolderFiles()) {
+        for (const FolderFile& file : place.converter.FolderFiles()) {
             const std::string path = tree_.TreeFile(place.typeName, file.name);
-            if (IsRegularFile(path) && ReadWholeFile(path) == file.bytes) continue;
-            WriteWholeFile(path, file.bytes);
+            if (IsRegularFile(path) && Sha256(ReadWholeFile(path)) == file.fingerprint) continue;
+            WriteWholeFile(path, file.bytes());
         }
     }
 

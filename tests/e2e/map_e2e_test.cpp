@@ -126,7 +126,8 @@ TEST(Maps, AWallPaintedInTheMapsTextIsInTheEntry) {
     EXPECT_EQ(EntryOf(archive, "SPLIT.RMD"), SplitRunsRmd());
 }
 
-// The tileset is written where it is missing or differs, and left alone where it is right.
+// The tileset is written where it is missing or differs (a picture of the same size with one
+// byte changed among them), and left alone where it is right.
 TEST(Maps, TheTilesetIsWrittenOnlyWhereItIsMissingOrDiffers) {
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(kEntries));
@@ -136,10 +137,14 @@ TEST(Maps, TheTilesetIsWrittenOnlyWhereItIsMissingOrDiffers) {
     const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::filesystem::last_write_time(game.path() / "GLOBAL/MIF/VOXELS.PNG", past);
     game.Write("GLOBAL/MIF/VOXELS.TSX", ToBytes("<tileset/>"));
-    std::filesystem::remove(game.path() / "GLOBAL/RMD/VOXELS.PNG");
+    std::filesystem::remove(game.path() / "GLOBAL/RMD/VOXELS.TSX");
+    Bytes changed = image;
+    changed[image.size() / 2] ^= 1;
+    game.Write("GLOBAL/RMD/VOXELS.PNG", changed);
 
     ASSERT_EQ(game.Run("unpackbsa", "\r\n\r\n").status, 0);
     EXPECT_EQ(game.Read("GLOBAL/MIF/VOXELS.TSX"), tileset);
+    EXPECT_EQ(game.Read("GLOBAL/RMD/VOXELS.TSX"), tileset);
     EXPECT_EQ(game.Read("GLOBAL/RMD/VOXELS.PNG"), image);
     EXPECT_EQ(std::filesystem::last_write_time(game.path() / "GLOBAL/MIF/VOXELS.PNG"), past);
 }

@@ -407,6 +407,8 @@ std::uint32_t Luminance(std::uint32_t colour) {
 TEST(VoxelTileset, DrawsEveryValueItsOwnTileInColoursOfItsHighByte) {
     const Bytes png = VoxelTilesetImage();
     EXPECT_EQ(VoxelTilesetImage(), png);
+    // The fingerprint that spares drawing it for a folder that holds it is the picture's.
+    EXPECT_EQ(Sha256(png), kVoxelImageFingerprint);
     const PngPicture image = PngPicture::Decode(png, "VOXELS.PNG");
     ASSERT_EQ(image.width(), 6144u);
     ASSERT_EQ(image.height(), 6144u);
