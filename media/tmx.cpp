@@ -1,6 +1,7 @@
 #include "tmx.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
 
@@ -21,6 +22,10 @@ namespace {
 // a map re-saved there keeps these attributes, and every Tiled since reads them.
 constexpr std::string_view kFormatVersion = "1.8";
 constexpr std::string_view kTiledVersion = "1.8.2";
+// The zlib level of compressed layer data, stated on the map so that Tiled saves its layers
+// again at the same level, and so with the same bytes: the fastest, as a map holds runs of few
+// values that every level makes small.
+constexpr int kCompressionLevel = 1;
 
 // ---- Writing ---------------------------------------------------------------------------------
 // The XML is written as Tiled's own writer lays it out: one space of indent per level, an empty
@@ -54,6 +59,7 @@ std::string Number(double value) {
 }
 
 struct Writer {
+    TmxLayerFormat format;
     std::string xml;
     std::uint32_t nextLayerId = 1;
     std::uint32_t nextObjectId = 1;
@@ -84,10 +90,39 @@ struct Writer {
     void Csv(const std::vector<std::uint32_t>& gids, std::uint32_t width) {
         xml += "\n";
         for (std::size_t i = 0; i < gids.size(); ++i) {
-            xml += std::to_string(gids[i]);
+            std::array<char, 12> text{};
+            xml.append(text.data(), std::to_chars(text.data(), text.data() + text.size(), gids[i]).ptr);
             if (i + 1 < gids.size()) xml += (i + 1) % width == 0 ? ",\n" : ",";
         }
         xml += "\n";
+    }
+
+    // Tiled's base64 of zlib data: the GIDs as little-endian u32, compressed with zlib as Tiled
+    // does, on a line of its own (Tiled indents it and the closing tag the same at any depth).
+    void Zlib(const std::vector<std::uint32_t>& gids) {
+        Bytes raw(4 * gids.size());
+        for (std::size_t i = 0; i < gids.size(); ++i) {
+            for (std::size_t k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<std::uint8_t>(gids[i] >> (8 * k));
+        }
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        Bytes compressed(size);
+        if (compress2(compressed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), kCompressionLevel) != Z_OK) {
+            throw std::bad_alloc();  // with room for any input, zlib fails only for want of memory
+        }
+        xml += "\n   ";
+        Base64(std::span(compressed.data(), size));
+        xml += "\n  ";
+    }
+
+    void Base64(std::span<const std::uint8_t> bytes) {
+        constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            const std::size_t held = std::min<std::size_t>(3, bytes.size() - i);
+            std::uint32_t group = std::uint32_t{bytes[i]} << 16;
+            if (held > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
+            if (held > 2) group |= bytes[i + 2];
+            for (std::size_t k = 0; k < 4; ++k) xml += k <= held ? kAlphabet[group >> (18 - 6 * k) & 63] : '=';
+        }
     }
 
     void Object(const TmxObject& object, int depth) {
@@ -111,8 +146,13 @@ struct Writer {
                    std::to_string(map.height) + "\">\n";
             Properties(layer.properties, depth + 1);
             Indent(depth + 1);
-            xml += "<data encoding=\"csv\">";
-            Csv(layer.gids, map.width);
+            if (format == TmxLayerFormat::kCsv) {
+                xml += "<data encoding=\"csv\">";
+                Csv(layer.gids, map.width);
+            } else {
+                xml += "<data encoding=\"base64\" compression=\"zlib\">";
+                Zlib(layer.gids);
+            }
             xml += "</data>\n";
             Indent(depth);
             xml += "</layer>\n";
@@ -478,16 +518,18 @@ private:
 
 }  // namespace
 
-Bytes WriteTmx(const TmxMap& map) {
+Bytes WriteTmx(const TmxMap& map, TmxLayerFormat format) {
     std::uint32_t layerCount = 0;
     std::uint32_t objectCount = 0;
     Count(map.layers, layerCount, objectCount);
 
-    Writer writer;
+    Writer writer{format, {}};
     std::string& xml = writer.xml;
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<map version=\"" + std::string(kFormatVersion) + "\" tiledversion=\"" + std::string(kTiledVersion) +
-           "\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" + std::to_string(map.width) +
+           "\" orientation=\"orthogonal\" renderorder=\"right-down\"" +
+           (format == TmxLayerFormat::kZlib ? " compressionlevel=\"" + std::to_string(kCompressionLevel) + "\"" : "") +
+           " width=\"" + std::to_string(map.width) +
            "\" height=\"" + std::to_string(map.height) + "\" tilewidth=\"" + std::to_string(map.tileWidth) +
            "\" tileheight=\"" + std::to_string(map.tileHeight) + "\" infinite=\"0\" nextlayerid=\"" +
            std::to_string(layerCount + 1) + "\" nextobjectid=\"" + std::to_string(objectCount + 1) + "\">\n";

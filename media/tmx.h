@@ -1,8 +1,9 @@
 #pragma once
 // Tiled maps (TMX, the XML form the Tiled map editor saves) in memory, and the one tileset the
-// game's maps are drawn with. This is the only place that knows the XML library and the
-// inflaters of base64 layer data (zlib and gzip through libdeflate, zstd through libzstd); the
-// rest of the programs see a map as cells, layers, point objects and custom properties.
+// game's maps are drawn with. This is the only place that knows the XML library, zlib (which
+// compresses layer data as Tiled does) and the inflaters of base64 layer data (zlib and gzip
+// through libdeflate, zstd through libzstd); the rest of the programs see a map as cells,
+// layers, point objects and custom properties.
 //
 // A map is orthogonal and finite, with one tileset. Its tile layers hold global tile IDs
 // (GIDs) row after row, with Tiled's flip and rotation flags (the top four bits) as stored, so
@@ -69,10 +70,14 @@ struct TmxMap {
 // Tiled's flip and rotation flags in a GID.
 inline constexpr std::uint32_t kTmxGidFlags = 0xF0000000u;
 
-// The map as Tiled writes it: UTF-8 XML, tile layers as CSV, layer and object ids numbered in
-// document order, nextlayerid and nextobjectid after them. The same map always gives the same
-// bytes.
-Bytes WriteTmx(const TmxMap& map);
+// How tile layers are written, in two of Tiled's layer formats: base64 of the GIDs compressed
+// with zlib (small, and quick to write and read), or CSV (text a person can read and edit).
+enum class TmxLayerFormat { kZlib, kCsv };
+
+// The map as Tiled writes it: UTF-8 XML, tile layers in the format given, layer and object ids
+// numbered in document order, nextlayerid and nextobjectid after them. The same map always
+// gives the same bytes.
+Bytes WriteTmx(const TmxMap& map, TmxLayerFormat format = TmxLayerFormat::kZlib);
 
 // Reads a map in any form Tiled saves: any attribute order and whitespace, tile layer data as
 // CSV, as base64 (uncompressed, zlib, gzip or zstd) or as <tile> elements. path names the file

@@ -42,6 +42,20 @@ Bytes EntryOf(const Bytes& archive, const std::string& name) {
     return {};
 }
 
+// The map with the data of its first layer of the name given saved as CSV, as Tiled saves a map
+// whose layer format is set to CSV; the other layers keep the form they have.
+std::string WithCsvLayer(std::string map, const std::string& name, const std::vector<std::uint32_t>& gids) {
+    const std::size_t layer = map.find("name=\"" + name + "\"");
+    const std::size_t start = map.find("<data", layer);
+    const std::size_t end = map.find("</data>", start);
+    EXPECT_NE(layer, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) return map;
+    std::string csv = "<data encoding=\"csv\">\n";
+    for (std::size_t k = 0; k < gids.size(); ++k) csv += std::to_string(gids[k]) + (k + 1 < gids.size() ? "," : "\n");
+    return map.replace(start, end - start, csv);
+}
+
 std::string Lines(int done, int total, const std::string& verb) { return ProgressLine(done, total, verb) + "\r\n"; }
 
 }  // namespace
@@ -93,19 +107,18 @@ TEST(Maps, OutToTiledMapsAndBackByteForByte) {
     EXPECT_EQ(game.Read("GLOBAL.BSA"), archive);
 }
 
-// One wall painted in the map's CSV text, as an editor saves it; the map whose level size was
-// six bytes short edited too: its keep file no longer counts, and the size is written true.
+// One wall painted in a map, saved with that layer as CSV; the map whose level size was six
+// bytes short edited too, its layers left as written: its keep file no longer counts, and the
+// size is written true.
 TEST(Maps, AWallPaintedInTheMapsTextIsInTheEntry) {
     GameDirectory game;
     game.Write("GLOBAL.BSA", MakeArchive(kEntries));
     ASSERT_EQ(game.Run("unpackbsa", "\r\n\r\n").status, 0);
 
-    std::string map = game.ReadText("GLOBAL/MIF/TWO.TMX");
-    const std::size_t walls = map.find("name=\"MAP1\"");
-    ASSERT_NE(walls, std::string::npos);
-    const std::size_t cell = map.find("1286", walls);  // the first cell: 0x0505, GID 0x0506
-    map.replace(cell, 4, "32778");                     // GID 0x800A: the wall 0x8009
-    game.WriteText("GLOBAL/MIF/TWO.TMX", map);
+    // The first level's walls: 30 cells of 0x0505 (GID 0x0506), the first now the wall 0x8009.
+    std::vector<std::uint32_t> walls(30, 0x0506);
+    walls[0] = 0x800A;
+    game.WriteText("GLOBAL/MIF/TWO.TMX", WithCsvLayer(game.ReadText("GLOBAL/MIF/TWO.TMX"), "MAP1", walls));
     std::string shortMap = game.ReadText("GLOBAL/MIF/SHORT.TMX");
     const std::size_t target = shortMap.find("x=\"108\" y=\"108\"");
     ASSERT_NE(target, std::string::npos);
@@ -154,12 +167,12 @@ TEST(Maps, AFlippedWallIsRefusedAndTheArchiveUntouched) {
     const Bytes archive = MakeArchive(kEntries);
     game.Write("GLOBAL.BSA", archive);
     ASSERT_EQ(game.Run("unpackbsa", "\r\n\r\n").status, 0);
-    std::string map = game.ReadText("GLOBAL/RMD/RUNS.TMX");
-    const std::size_t walls = map.find("name=\"MAP1\"");
-    const std::size_t cell = map.find("\n3,", walls);  // x 0, y 0: the wall 2, GID 3
-    ASSERT_NE(cell, std::string::npos);
-    map.replace(cell + 1, 1, std::to_string(0x80000003u));
-    game.WriteText("GLOBAL/RMD/RUNS.TMX", map);
+    // The walls 2, 3, 4 then empty cells (GIDs 3, 4, 5, 0), the first one flipped.
+    std::vector<std::uint32_t> walls(4096, 0);
+    walls[0] = 0x80000003u;
+    walls[1] = 4;
+    walls[2] = 5;
+    game.WriteText("GLOBAL/RMD/RUNS.TMX", WithCsvLayer(game.ReadText("GLOBAL/RMD/RUNS.TMX"), "MAP1", walls));
 
     RunResult repack = game.Run("repackbsa", "\r\n\r\n");
     EXPECT_EQ(repack.status, 1);

@@ -35,10 +35,11 @@ inline std::string Base64(const Bytes& bytes) {
     return out;
 }
 
-// zlib's deflate with the given window bits: 15 for a zlib stream, 31 for a gzip member.
-inline Bytes Deflated(const Bytes& bytes, int windowBits) {
+// zlib's deflate with the given window bits (15 for a zlib stream, 31 for a gzip member) at the
+// given level, with zlib's other defaults, as Tiled compresses.
+inline Bytes Deflated(const Bytes& bytes, int windowBits, int level = 9) {
     z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
     Bytes out(deflateBound(&stream, bytes.size()) + 32);

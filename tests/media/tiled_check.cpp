@@ -1,8 +1,8 @@
 // The other half of tests/media/tiled_check.sh, which has Tiled itself re-save our maps:
 //   tiled_check write DIR   writes the tileset and a sample map in each tile layer format
 //   tiled_check same A B    says whether two maps mean the same (cells, objects, properties)
-// The map is written by WriteTmx; its other layer formats are made from it here, with zlib and
-// libzstd directly.
+// The map is written by WriteTmx in its two layer formats, zlib and CSV; the others are made
+// from the CSV map here, with zlib and libzstd directly.
 
 #include <algorithm>
 #include <cstdio>
@@ -106,8 +106,9 @@ void AllTileLayers(const std::vector<TmxLayer>& layers, std::vector<std::vector<
 
 int Write(const std::string& dir) {
     const TmxMap map = SampleMap();
-    const Bytes tmx = WriteTmx(map);
+    const Bytes tmx = WriteTmx(map, TmxLayerFormat::kCsv);
     const std::string csv(tmx.begin(), tmx.end());
+    const Bytes zlib = WriteTmx(map);
     std::vector<std::vector<std::uint32_t>> layers;
     AllTileLayers(map.layers, layers);
     const auto base64 = [](const char* compression, auto compress) {
@@ -118,8 +119,7 @@ int Write(const std::string& dir) {
     };
     WriteFile(dir + "/csv.tmx", csv);
     WriteFile(dir + "/base64.tmx", Recoded(csv, layers, base64("", [](const Bytes& b) { return b; })));
-    WriteFile(dir + "/zlib.tmx",
-              Recoded(csv, layers, base64(" compression=\"zlib\"", [](const Bytes& b) { return Deflated(b, 15); })));
+    WriteFile(dir + "/zlib.tmx", std::string(zlib.begin(), zlib.end()));
     WriteFile(dir + "/gzip.tmx",
               Recoded(csv, layers, base64(" compression=\"gzip\"", [](const Bytes& b) { return Deflated(b, 31); })));
     WriteFile(dir + "/zstd.tmx", Recoded(csv, layers, base64(" compression=\"zstd\"", Zstd)));

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Tiled itself (Debian's tiled, headless) re-saves a map that WriteTmx wrote, once in each tile
 # layer format Tiled offers (its command line keeps the format a map was loaded in), and
-# ReadTmx must find the same map in what it saved. The CSV map must come back byte for byte:
-# that is what WriteTmx writing as Tiled writes means. tmxrasterizer then draws the map with
+# ReadTmx must find the same map in what it saved. The maps WriteTmx writes, in its two layer
+# formats (zlib and CSV), must come back byte for byte: that is what writing as Tiled writes
+# means. tmxrasterizer then draws the map with
 # the tileset, which must load for it.
 # Usage: tiled_check.sh TILED_CHECK [PNG]   (TILED_CHECK: the tiled_check program; PNG: where
 # to keep the drawing)
@@ -35,12 +36,14 @@ for format in csv base64 zlib gzip zstd xml; do
     fi
     "$check" same "$work/$format.tmx" "$work/$format.saved.tmx" || status=1
 done
-if ! cmp "$work/csv.tmx" "$work/csv.saved.tmx"; then
-    diff "$work/csv.tmx" "$work/csv.saved.tmx" >&2 || true
-    status=1
-fi
+for format in zlib csv; do
+    if ! cmp "$work/$format.tmx" "$work/$format.saved.tmx"; then
+        diff "$work/$format.tmx" "$work/$format.saved.tmx" >&2 || true
+        status=1
+    fi
+done
 
-tmxrasterizer "$work/csv.tmx" "$work/map.png"
+tmxrasterizer "$work/zlib.tmx" "$work/map.png"
 [ -s "$work/map.png" ] || { echo "tmxrasterizer drew nothing" >&2; status=1; }
 [ $# -lt 2 ] || cp "$work/map.png" "$2"
 exit $status

@@ -89,9 +89,10 @@ TmxMap SampleMap() {
     return map;
 }
 
-// What Tiled writes for SampleMap(): one space of indent per level, string properties without
-// their type, CSV rows each on a line, layer and object ids in document order.
-const char kSampleTmx[] =
+// What Tiled writes for SampleMap() in the layer format CSV: one space of indent per level,
+// string properties without their type, CSV rows each on a line, layer and object ids in
+// document order.
+const char kSampleCsvTmx[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" renderorder=\"right-down\" "
     "width=\"3\" height=\"2\" tilewidth=\"24\" tileheight=\"24\" infinite=\"0\" nextlayerid=\"8\" "
@@ -151,9 +152,38 @@ const char kSampleTmx[] =
     " </layer>\n"
     "</map>\n";
 
-TEST(Tmx, WritesWhatTiledWrites) { EXPECT_EQ(String(WriteTmx(SampleMap())), kSampleTmx); }
+// What Tiled writes for SampleMap() in the layer format zlib, at the compression level 1 the map
+// states: the same document, each layer's data the base64 of its little-endian GIDs deflated
+// by zlib, on a line of its own between lines that Tiled indents the same at any depth.
+std::string SampleZlibTmx() {
+    std::string tmx = kSampleCsvTmx;
+    auto replace = [&tmx](const std::string& from, const std::string& to) {
+        const std::size_t at = tmx.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        tmx.replace(at, from.size(), to);
+    };
+    auto data = [](const std::vector<std::uint32_t>& gids) {
+        return "<data encoding=\"base64\" compression=\"zlib\">\n   " + Base64(Deflated(LittleEndianGids(gids), 15, 1)) +
+               "\n  </data>";
+    };
+    replace("renderorder=\"right-down\"", "renderorder=\"right-down\" compressionlevel=\"1\"");
+    replace("<data encoding=\"csv\">\n1,0,5,\n2147483650,65537,0\n</data>", data({1, 0, 5, 0x80000002u, 65537, 0}));
+    replace("<data encoding=\"csv\">\n0,0,0,\n0,0,2\n</data>", data({0, 0, 0, 0, 0, 2}));
+    replace("<data encoding=\"csv\">\n9,8,7,\n6,5,4\n</data>", data({9, 8, 7, 6, 5, 4}));
+    return tmx;
+}
 
-TEST(Tmx, ReadsBackWhatItWrites) { EXPECT_EQ(ReadTmx(WriteTmx(SampleMap()), "START.TMX"), SampleMap()); }
+TEST(Tmx, WritesWhatTiledWritesInEachOfItsLayerFormats) {
+    EXPECT_EQ(String(WriteTmx(SampleMap(), TmxLayerFormat::kCsv)), kSampleCsvTmx);
+    EXPECT_EQ(String(WriteTmx(SampleMap(), TmxLayerFormat::kZlib)), SampleZlibTmx());
+    EXPECT_EQ(WriteTmx(SampleMap()), WriteTmx(SampleMap(), TmxLayerFormat::kZlib));  // the default
+}
+
+TEST(Tmx, ReadsBackWhatItWrites) {
+    for (TmxLayerFormat format : {TmxLayerFormat::kZlib, TmxLayerFormat::kCsv}) {
+        EXPECT_EQ(ReadTmx(WriteTmx(SampleMap(), format), "START.TMX"), SampleMap());
+    }
+}
 
 // ---- Each form of layer data Tiled offers --------------------------------------------------
 
