@@ -247,11 +247,13 @@ public:
         for (std::size_t k = 0; k < cells.size(); ++k) {
             const std::uint32_t gid = layer.gids[k];
             if (gid == 0) continue;
-            const std::string where = "the cell at x " + std::to_string(k % map_.width) + ", y " +
-                                      std::to_string(k / map_.width) + " of " + owner;
-            if ((gid & kTmxGidFlags) != 0) Fail(where + " is flipped or rotated; a wall cannot be flipped");
+            auto where = [&] {
+                return "the cell at x " + std::to_string(k % map_.width) + ", y " + std::to_string(k / map_.width) +
+                       " of " + owner;
+            };
+            if ((gid & kTmxGidFlags) != 0) Fail(where() + " is flipped or rotated; a wall cannot be flipped");
             if (gid < map_.firstGid || gid - map_.firstGid > kMostCell) {
-                Fail(where + " holds GID " + std::to_string(gid) + ", which is past the tileset " +
+                Fail(where() + " holds GID " + std::to_string(gid) + ", which is past the tileset " +
                      std::string(kVoxelTilesetName));
             }
             cells[k] = static_cast<std::uint16_t>(gid - map_.firstGid);

@@ -70,7 +70,10 @@ std::optional<std::string> ReadLayer(std::span<const std::uint8_t> data, const M
     std::optional<Bytes> decoded = DecodeType08(data.subspan(kType08CountSize), decodedSize);
     if (!decoded) return "ends before its decoded size of " + std::to_string(decodedSize) + " bytes";
     layer.cells.resize(static_cast<std::size_t>(cells));
-    for (std::size_t k = 0; k < layer.cells.size(); ++k) layer.cells[k] = ReadU16(decoded->data() + 2 * k);
+    const std::uint8_t* words = decoded->data();
+    for (std::size_t k = 0; k < layer.cells.size(); ++k) {
+        layer.cells[k] = static_cast<std::uint16_t>(words[2 * k] | words[2 * k + 1] << 8);
+    }
     layer.pastGrid.assign(decoded->begin() + static_cast<std::ptrdiff_t>(2 * cells), decoded->end());
     layer.stream.assign(data.begin() + kType08CountSize, data.end());
     return std::nullopt;
@@ -176,9 +179,11 @@ Result<Bytes> ChunkData(const std::string& tag, const MifLevel& level, std::size
 }  // namespace
 
 Bytes MifLayerBytes(const MifLayer& layer) {
-    Bytes bytes;
-    bytes.reserve(2 * layer.cells.size() + layer.pastGrid.size());
-    for (std::uint16_t cell : layer.cells) AppendU16(bytes, cell);
+    Bytes bytes(2 * layer.cells.size());
+    for (std::size_t k = 0; k < layer.cells.size(); ++k) {
+        bytes[2 * k] = static_cast<std::uint8_t>(layer.cells[k]);
+        bytes[2 * k + 1] = static_cast<std::uint8_t>(layer.cells[k] >> 8);
+    }
     bytes.insert(bytes.end(), layer.pastGrid.begin(), layer.pastGrid.end());
     return bytes;
 }
