@@ -189,12 +189,13 @@ Bytes MifLayerBytes(const MifLayer& layer) {
 }
 
 Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, std::span<const std::uint8_t> bytes) {
-    Bytes keyed;
-    keyed.reserve(5 + bytes.size());
-    AppendU32(keyed, static_cast<std::uint32_t>(level));
-    keyed.push_back(static_cast<std::uint8_t>(layer));
-    keyed.insert(keyed.end(), bytes.begin(), bytes.end());
-    return Sha256(keyed);
+    Bytes place;
+    AppendU32(place, static_cast<std::uint32_t>(level));
+    place.push_back(static_cast<std::uint8_t>(layer));
+    Sha256Stream key;
+    key.Update(place);
+    key.Update(bytes);
+    return key.Finish();
 }
 
 MifKnownStreams KnownStreams(const MifFile& file) {
