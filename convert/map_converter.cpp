@@ -88,8 +88,8 @@ std::uint32_t GidOf(std::uint16_t cell) { return cell == 0 ? 0 : std::uint32_t{c
 TmxLayer TileLayer(std::string_view name, const std::vector<std::uint16_t>& cells) {
     TmxLayer layer;
     layer.name = name;
-    layer.gids.reserve(cells.size());
-    for (std::uint16_t cell : cells) layer.gids.push_back(GidOf(cell));
+    layer.gids.resize(cells.size());
+    std::transform(cells.begin(), cells.end(), layer.gids.begin(), GidOf);
     return layer;
 }
 

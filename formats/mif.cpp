@@ -1,6 +1,8 @@
 #include "mif.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include "compression08.h"
@@ -59,6 +61,27 @@ MifText ReadText(std::span<const std::uint8_t> data) {
 }
 
 // Reads a layer chunk's data into layer, or says why it cannot be.
+// A layer's cells from and to its little-endian words: a copy where the machine is
+// little-endian, as the layers are the bulk of a map.
+void CopyWords(const std::uint8_t* words, std::vector<std::uint16_t>& cells) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(cells.data(), words, 2 * cells.size());
+    } else {
+        for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = ReadU16(words + 2 * k);
+    }
+}
+
+void CopyWords(const std::vector<std::uint16_t>& cells, std::uint8_t* words) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(words, cells.data(), 2 * cells.size());
+    } else {
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            words[2 * k] = static_cast<std::uint8_t>(cells[k]);
+            words[2 * k + 1] = static_cast<std::uint8_t>(cells[k] >> 8);
+        }
+    }
+}
+
 std::optional<std::string> ReadLayer(std::span<const std::uint8_t> data, const MifHeader& header, MifLayer& layer) {
     if (data.size() < kType08CountSize) return "is too short to hold its decoded size";
     const std::size_t decodedSize = ReadU16(data.data());
@@ -70,10 +93,7 @@ std::optional<std::string> ReadLayer(std::span<const std::uint8_t> data, const M
     std::optional<Bytes> decoded = DecodeType08(data.subspan(kType08CountSize), decodedSize);
     if (!decoded) return "ends before its decoded size of " + std::to_string(decodedSize) + " bytes";
     layer.cells.resize(static_cast<std::size_t>(cells));
-    const std::uint8_t* words = decoded->data();
-    for (std::size_t k = 0; k < layer.cells.size(); ++k) {
-        layer.cells[k] = static_cast<std::uint16_t>(words[2 * k] | words[2 * k + 1] << 8);
-    }
+    CopyWords(decoded->data(), layer.cells);
     layer.pastGrid.assign(decoded->begin() + static_cast<std::ptrdiff_t>(2 * cells), decoded->end());
     layer.stream.assign(data.begin() + kType08CountSize, data.end());
     return std::nullopt;
@@ -180,10 +200,7 @@ Result<Bytes> ChunkData(const std::string& tag, const MifLevel& level, std::size
 
 Bytes MifLayerBytes(const MifLayer& layer) {
     Bytes bytes(2 * layer.cells.size());
-    for (std::size_t k = 0; k < layer.cells.size(); ++k) {
-        bytes[2 * k] = static_cast<std::uint8_t>(layer.cells[k]);
-        bytes[2 * k + 1] = static_cast<std::uint8_t>(layer.cells[k] >> 8);
-    }
+    CopyWords(layer.cells, bytes.data());
     bytes.insert(bytes.end(), layer.pastGrid.begin(), layer.pastGrid.end());
     return bytes;
 }

@@ -26,6 +26,7 @@ constexpr std::string_view kTiledVersion = "1.8.2";
 // again at the same level, and so with the same bytes: the fastest, as a map holds runs of few
 // values that every level makes small.
 constexpr int kCompressionLevel = 1;
+static_assert(kCompressionLevel <= 1, "the zlib header Writer::Zlib writes states the fastest levels");
 
 // ---- Writing ---------------------------------------------------------------------------------
 // The XML is written as Tiled's own writer lays it out: one space of indent per level, an empty
@@ -99,18 +100,32 @@ struct Writer {
 
     // Tiled's base64 of zlib data: the GIDs as little-endian u32, compressed with zlib as Tiled
     // does, on a line of its own (Tiled indents it and the closing tag the same at any depth).
+    // The stream is zlib's: its header for the level, zlib's deflate of the GIDs, and their
+    // Adler-32, which libdeflate sums several times faster than zlib.
     void Zlib(const std::vector<std::uint32_t>& gids) {
         Bytes raw(4 * gids.size());
         for (std::size_t i = 0; i < gids.size(); ++i) {
             for (std::size_t k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<std::uint8_t>(gids[i] >> (8 * k));
         }
-        uLongf size = compressBound(static_cast<uLong>(raw.size()));
-        Bytes compressed(size);
-        if (compress2(compressed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), kCompressionLevel) != Z_OK) {
-            throw std::bad_alloc();  // with room for any input, zlib fails only for want of memory
+        z_stream stream{};
+        // A raw deflate stream (negative window bits), with zlib's other defaults, as Tiled's.
+        if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::bad_alloc();  // zlib fails here only for want of memory
         }
+        Bytes compressed = {0x78, 0x01};  // deflate, a 32 KiB window, the fastest levels (0 and 1)
+        compressed.resize(2 + deflateBound(&stream, static_cast<uLong>(raw.size())) + 4);
+        stream.next_in = raw.data();
+        stream.avail_in = static_cast<uInt>(raw.size());
+        stream.next_out = compressed.data() + 2;
+        stream.avail_out = static_cast<uInt>(compressed.size() - 2);
+        const int result = deflate(&stream, Z_FINISH);
+        deflateEnd(&stream);
+        if (result != Z_STREAM_END) throw std::bad_alloc();  // with room for any input, as above
+        compressed.resize(2 + stream.total_out);
+        const std::uint32_t sum = libdeflate_adler32(1, raw.data(), raw.size());
+        for (int shift = 24; shift >= 0; shift -= 8) compressed.push_back(static_cast<std::uint8_t>(sum >> shift));
         xml += "\n   ";
-        Base64(std::span(compressed.data(), size));
+        Base64(compressed);
         xml += "\n  ";
     }
 
