@@ -10,6 +10,9 @@
 //   bsagen wav FILE         a 44.1 kHz stereo 16-bit WAV file, as sound editors save them
 //   bsagen midi FILE        a format 1 MIDI file at 480 ticks per quarter with a tempo change,
 //                           as sequencers save them
+//   bsagen csvmap FILE      the Tiled map FILE saved again with its tile layers as CSV, as Tiled
+//                           saves it when its layer format is set to CSV (for the demo to paint
+//                           a cell in the text)
 // The content is made up but deterministic, so every run writes the same bytes.
 
 #include <algorithm>
@@ -33,6 +36,7 @@
 #include "mif.h"
 #include "rmd.h"
 #include "scramble.h"
+#include "tmx.h"
 #include "voc.h"
 #include "xmi.h"
 
@@ -666,10 +670,12 @@ int main(int argc, char** argv) {
             EditorWav(argv[2]);
         } else if (mode == "midi") {
             SequencerMidi(argv[2]);
+        } else if (mode == "csvmap") {
+            WriteWholeFile(argv[2], WriteTmx(ReadTmx(ReadWholeFile(argv[2]), argv[2]), TmxLayerFormat::kCsv));
         } else if (mode == "large" && argc > 3) {
             Large(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
         } else {
-            std::cerr << "usage: bsagen sample|many|mix|plainmix DIR, bsagen large DIR MIB, or bsagen wav|midi FILE\n";
+            std::cerr << "usage: bsagen sample|many|mix|plainmix DIR, bsagen large DIR MIB, or bsagen wav|midi|csvmap FILE\n";
             return 2;
         }
     } catch (const std::exception& error) {

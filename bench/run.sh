@@ -14,17 +14,17 @@ work=${BENCH_DIR:-$(mktemp -d)}
 large_mib=${BENCH_LARGE_MIB:-512}
 runs=${BENCH_RUNS:-5}
 
-# timed FILE COMMAND...: runs the command once and writes "seconds kilobytes" (wall time to the
-# millisecond, peak memory) to FILE. time's own wall clock counts in hundredths, too coarse for
-# steps that last a tenth of a second.
+# timed FILE COMMAND...: runs the command once and writes "seconds kilobytes cpu" (wall time to
+# the millisecond, peak memory, processor time: user and system, in hundredths) to FILE. time's
+# own wall clock counts in hundredths, too coarse for steps that last a tenth of a second.
 timed() {
     out=$1
     shift
     start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/.memory" sh -c "$*" > /dev/null
+    /usr/bin/time -f "%M %U %S" -o "$work/.memory" sh -c "$*" > /dev/null
     end=$(date +%s%N)
     echo "$(( (end - start) / 1000000 )) $(cat "$work/.memory")" |
-        awk '{ printf "%.3f %s\n", $1 / 1000, $2 }' > "$out"
+        awk '{ printf "%.3f %s %.2f\n", $1 / 1000, $2, $3 + $4 }' > "$out"
 }
 
 # median NAME COMMAND...: runs the command $runs times in a row and records "seconds kilobytes"
@@ -44,15 +44,19 @@ median() {
 
 seconds() { cut -d' ' -f1 "$work/$1"; }
 memory() { cut -d' ' -f2 "$work/$1"; }
+cpu() { cut -d' ' -f3 "$work/$1"; }
 ratio() { awk "BEGIN{printf \"%.2f\", $(seconds "$1") / ($(seconds "$2") > 0 ? $(seconds "$2") : 0.001)}"; }
-row() { printf '%-40s %8ss %9s KiB   %s\n' "$1" "$(seconds "$2")" "$(memory "$2")" "${3:-}"; }
+# The same of processor time: on a machine shared with other work, the steadier measure.
+cpu_ratio() { awk "BEGIN{printf \"%.2f\", $(cpu "$1") / ($(cpu "$2") > 0 ? $(cpu "$2") : 0.01)}"; }
+row() { printf '%-40s %8ss %6ss cpu %9s KiB   %s\n' "$1" "$(seconds "$2")" "$(cpu "$2")" "$(memory "$2")" "${3:-}"; }
 
 bench_workload() {
     kind=$1
     game="$work/$kind"
     rm -rf "$game"
     mkdir -p "$game"
-    cp "$bin/unpackbsa" "$bin/repackbsa" "$root/$build/bench/unpackbsa_unproved" "$game/"
+    cp "$bin/unpackbsa" "$bin/repackbsa" "$root/$build/bench/unpackbsa_unproved" \
+        "$root/$build/bench/unpackbsa_stored_maps" "$game/"
     "$gen" "$kind" "$game" "$large_mib"
     size=$(du -m "$game/GLOBAL.BSA" | cut -f1)
 
@@ -74,6 +78,18 @@ bench_workload() {
     (cd "$game" && find GLOBAL -type f ! -name Files.txt -print0 | sort -z > "$work/files")
     median cat_sync "cd '$game' && xargs -0 cat < '$work/files' > '$work/cat.out' && sync '$work/cat.out'"
     median repack "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
+    # A repack of a tree without its record makes every entry from its files, as one whose
+    # files were all edited; the medians of processor time compare it with the same archive's
+    # maps carried as stored, as they were before they were converted.
+    remake="rm -f '$game/GLOBAL/Record.txt'; cd /; printf '\r\n\r\n' | '$game/repackbsa'"
+    median remake "$remake"
+    if [ "$kind" = mix ]; then
+        # The archive as generated, not as the repacks sorted it.
+        rm -rf "$game/GLOBAL"
+        "$gen" "$kind" "$game" "$large_mib" > /dev/null
+        median stored_maps "cd /; printf '\r\n\r\n' | '$game/unpackbsa_stored_maps'"
+        median remake_stored_maps "$remake"
+    fi
 
     echo
     echo "== $kind: $entries entries, $size MiB (median of $runs runs in a row) =="
@@ -83,7 +99,14 @@ bench_workload() {
     row "unpack converted without the proof" unproved "the proof costs $(awk "BEGIN{printf \"%.0f\", ($(seconds converted) - $(seconds unproved)) * 1000}") ms"
     row "tar extracting the converted tree" tar_converted
     row "repack" repack "$(ratio repack cat_sync) x cat + sync"
+    row "repack making every entry" remake
     row "cat of the repacked files, then sync" cat_sync
+    if [ "$kind" = mix ]; then
+        echo
+        echo "== mix: maps converted against maps carried as stored (processor time, user + system) =="
+        row "unpack with maps as stored" stored_maps "maps converted: $(cpu_ratio converted stored_maps) x the cpu"
+        row "repack making every entry, maps stored" remake_stored_maps "maps converted: $(cpu_ratio remake remake_stored_maps) x the cpu"
+    fi
     if [ "$kind" = mix ]; then
         echo
         echo "== mix: deflate settings for the PNG pictures (one core, best of 3) =="

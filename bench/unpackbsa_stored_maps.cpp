@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
     return ConsoleMain(argc, argv, {"unpackbsa", kUnpackbsaHelp}, [](ConsoleDialogue& dialogue, const WorkTree& tree) {
-        RunUnpacker(dialogue, tree, UnpackOptions{.storedTypes = {"MIF", "RMD"}});
+        RunUnpacker(dialogue, tree, UnpackOptions{.prove = true, .storedTypes = {"MIF", "RMD"}});
     });
 }

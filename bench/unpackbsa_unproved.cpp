@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
     return ConsoleMain(argc, argv, {"unpackbsa", kUnpackbsaHelp}, [](ConsoleDialogue& dialogue, const WorkTree& tree) {
-        RunUnpacker(dialogue, tree, UnpackOptions{.prove = false});
+        RunUnpacker(dialogue, tree, UnpackOptions{.prove = false, .storedTypes = {}});
     });
 }

@@ -45,8 +45,10 @@ else
     cmp -l "$game/GLOBAL.BSA.ORIG" "$game/GLOBAL.BSA" | head -5 || true
 fi
 echo
-# A wall painted in a map, as a modder does it in Tiled: the first cell of the first level's
-# MAP1 becomes the wall 0x8123, the tile of GID 0x8124 (33060).
+# A wall painted in a map's text, as a modder may do it once Tiled has saved the map with its
+# layer format set to CSV (Map > Map Properties; bsagen csvmap saves it so here): the first
+# cell of the first level's MAP1 becomes the wall 0x8123, the tile of GID 0x8124 (33060).
+"$root/$build/bench/bsagen" csvmap "$game/GLOBAL/MIF/CRYPT.TMX"
 awk 'state == 0 && /<group / { state = 1 }
      state == 1 && /name="MAP1"/ { state = 2 }
      state == 2 && /<data encoding="csv">/ { state = 3; print; next }
@@ -56,8 +58,9 @@ mv "$game/CRYPT.TMX.new" "$game/GLOBAL/MIF/CRYPT.TMX"
 echo "== repackbsa, with a wall painted in GLOBAL/MIF/CRYPT.TMX =="
 printf '\r\n\r\n' | "$game/repackbsa"
 echo
-echo "== the repacked CRYPT.MIF, unpacked again: the first row of its first level's MAP1 =="
+echo "== the repacked CRYPT.MIF, unpacked again: the first row of its first level's MAP1 (saved as CSV) =="
 printf '\r\n\r\n' | "$game/unpackbsa" > /dev/null
+"$root/$build/bench/bsagen" csvmap "$game/GLOBAL/MIF/CRYPT.TMX"
 awk 'state == 0 && /<group / { state = 1 }
      state == 1 && /name="MAP1"/ { state = 2 }
      state == 2 && /<data encoding="csv">/ { state = 3; next }
