@@ -21,8 +21,8 @@ QT_QPA_PLATFORM=offscreen "$build/bin/fontedit_sample" "$work/sample.fnt"
 "$build/fuzz/animation_seeds" "$here/corpus"
 cmake --build "$build" --target sound_seeds
 "$build/fuzz/sound_seeds" "$here/corpus"
-# Maps in each tile layer format: WriteTmx's CSV, and the others made from it by the test
-# encoders of tiled_check.
+# Maps in each tile layer format: WriteTmx's zlib and CSV, and the others made from the CSV by
+# the test encoders of tiled_check.
 cmake --build "$build" --target tiled_check
 mkdir -p "$work/maps" "$here/corpus/tmx_read"
 "$build/tests/tiled_check" write "$work/maps"

@@ -32,5 +32,7 @@ void FuzzTmxRead(FuzzInput input) {
     // a bug and ends the run.
     std::uint32_t next = 1;
     NumberObjects(map.layers, next);
-    FuzzCheck(ReadTmx(WriteTmx(map), "again.tmx") == map, "a written map reads back the same");
+    for (TmxLayerFormat format : {TmxLayerFormat::kZlib, TmxLayerFormat::kCsv}) {
+        FuzzCheck(ReadTmx(WriteTmx(map, format), "again.tmx") == map, "a written map reads back the same");
+    }
 }
