@@ -8,6 +8,7 @@
 // (GIDs) row after row, with Tiled's flip and rotation flags (the top four bits) as stored, so
 // that the caller can name a flipped cell.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -88,3 +89,17 @@ inline constexpr std::string_view kVoxelImageName = "VOXELS.PNG";
 inline constexpr std::uint32_t kVoxelTileSize = 24;  // pixels, square: four hex digits readable at 100 %
 Bytes VoxelTileset();       // the TSX file
 Bytes VoxelTilesetImage();  // the PNG file; the same bytes every time
+
+// The colours of the tileset's image, as colour values R + 256 G + 65536 B by palette index;
+// index 0 is transparent and no tile uses it.
+const std::array<std::uint32_t, 256>& VoxelColours();
+
+// How the tileset draws a cell value, as indices into VoxelColours(): its tile's background,
+// the ink of its digits and frame, and whether it has a frame (a value with the top bit set).
+struct VoxelLook {
+    std::uint8_t background = 0;
+    std::uint8_t ink = 0;
+    bool framed = false;
+    bool operator==(const VoxelLook&) const = default;
+};
+VoxelLook VoxelLookOf(std::uint16_t value);
