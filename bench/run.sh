@@ -182,3 +182,7 @@ echo "== picture compressions: encoding and decoding =="
 echo
 echo "== the map tileset =="
 "$root/$build/bench/tileset_bench"
+
+echo
+echo "== browsebsa: a map level's picture =="
+"$root/$build/bench/map_pictures_bench"

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 
+#include "map_converter.h"
+
 #include "converters.h"
 #include "failure.h"
 #include "mif.h"
@@ -519,6 +521,13 @@ MifKnownStreams DecodeLayersFile(const Bytes& file, const std::string& path) {
 
 // ---- the converters ----------------------------------------------------------------------
 
+// Why an entry is carried as stored rather than made a map.
+CarriedAsStored NotAMap(const EntryBytes& entry, const std::string& problem) {
+    // An entry cut short by the end of the archive is carried as far as it goes.
+    if (entry.IsCut()) return CarriedAsStored{};
+    return StoredBecause("the map " + entry.name + " is damaged: " + problem);
+}
+
 // The tileset and its picture. The picture is drawn only for a folder that lacks it, and once
 // in a run at most.
 const std::vector<FolderFile>& TilesetFiles() {
@@ -536,10 +545,9 @@ public:
     explicit MapConverter(std::string typeName) : typeName_(std::move(typeName)) {}
 
     Export ExportEntry(const EntryBytes& entry, const ConversionContext&) const override {
-        // An entry cut short by the end of the archive is carried as far as it goes.
-        if (entry.IsCut()) return CarriedAsStored{};
+        if (entry.IsCut()) return NotAMap(entry, "");
         Result<MapFiles> map = MapOf(entry.bytes);
-        if (!map) return StoredBecause("the map " + entry.name + " is damaged: " + map.problem);
+        if (!map) return NotAMap(entry, map.problem);
         ExportedFiles exported;
         exported.listLine = ReplaceExtension(entry.name, kTmxExtension);
         exported.files.push_back({exported.listLine, WriteTmx(map.value->map)});
@@ -589,13 +597,15 @@ private:
         return std::move(*entry.value);
     }
 
-protected:
+public:
     // A map, and the layers file of a MIF.
     struct MapFiles {
         TmxMap map;
         std::optional<Bytes> layers;
     };
     virtual Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const = 0;
+
+protected:
     // The entry of a map; known holds the streams of the map's layers file.
     virtual Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known) const = 0;
 
@@ -633,14 +643,28 @@ protected:
     }
 };
 
-}  // namespace
-
-const Converter& MifConverter() {
+const Mif& TheMifConverter() {
     static const Mif converter;
     return converter;
 }
 
-const Converter& RmdConverter() {
+const Rmd& TheRmdConverter() {
     static const Rmd converter;
     return converter;
 }
+
+}  // namespace
+
+std::optional<std::variant<TmxMap, CarriedAsStored>> MapOfEntry(const EntryBytes& entry) {
+    const TypeCode type = TypeCodeOf(TypeNameOf(entry.name));
+    if (type != kMif && type != kRmd) return std::nullopt;
+    if (entry.IsCut()) return NotAMap(entry, "");
+    const MapConverter& converter = type == kMif ? static_cast<const MapConverter&>(TheMifConverter()) : TheRmdConverter();
+    Result<MapConverter::MapFiles> map = converter.MapOf(entry.bytes);
+    if (!map) return NotAMap(entry, map.problem);
+    return std::move(map.value->map);
+}
+
+const Converter& MifConverter() { return TheMifConverter(); }
+
+const Converter& RmdConverter() { return TheRmdConverter(); }

@@ -9,6 +9,7 @@
 // (GIDs) row after row, with Tiled's flip and rotation flags (the top four bits) as stored, so
 // that the caller can name a flipped cell.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -97,3 +98,17 @@ Bytes VoxelTilesetImage();  // the PNG file; the same bytes every time
 // The SHA-256 of VoxelTilesetImage()'s bytes, for telling a folder that already holds the
 // picture without drawing it (a test holds the two together).
 extern const Sha256Digest kVoxelImageFingerprint;
+
+// The colours of the tileset's image, as colour values R + 256 G + 65536 B by palette index;
+// index 0 is transparent and no tile uses it.
+const std::array<std::uint32_t, 256>& VoxelColours();
+
+// How the tileset draws a cell value, as indices into VoxelColours(): its tile's background,
+// the ink of its digits and frame, and whether it has a frame (a value with the top bit set).
+struct VoxelLook {
+    std::uint8_t background = 0;
+    std::uint8_t ink = 0;
+    bool framed = false;
+    bool operator==(const VoxelLook&) const = default;
+};
+VoxelLook VoxelLookOf(std::uint16_t value);

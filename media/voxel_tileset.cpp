@@ -95,15 +95,18 @@ struct Palette {
     std::array<std::uint8_t, 128> ink{};  // kBlack or kWhite, for each background
 };
 
-Palette MakePalette() {
-    Palette palette;
-    palette.colours[kBlack] = 0x000000;
-    palette.colours[kWhite] = 0xFFFFFF;
-    for (std::uint32_t k = 0; k < 128; ++k) {
-        const std::uint32_t colour = Mixed(kHues[k & 15], kShades[k >> 4]);
-        palette.colours[kFirstBackground + k] = colour;
-        palette.ink[k] = IsDark(colour) ? kWhite : kBlack;
-    }
+const Palette& ThePalette() {
+    static const Palette palette = [] {
+        Palette made;
+        made.colours[kBlack] = 0x000000;
+        made.colours[kWhite] = 0xFFFFFF;
+        for (std::uint32_t k = 0; k < 128; ++k) {
+            const std::uint32_t colour = Mixed(kHues[k & 15], kShades[k >> 4]);
+            made.colours[kFirstBackground + k] = colour;
+            made.ink[k] = IsDark(colour) ? kWhite : kBlack;
+        }
+        return made;
+    }();
     return palette;
 }
 
@@ -145,6 +148,13 @@ void DrawDigit(std::uint8_t* picture, std::size_t width, std::uint32_t left, std
 
 }  // namespace
 
+const std::array<std::uint32_t, 256>& VoxelColours() { return ThePalette().colours; }
+
+VoxelLook VoxelLookOf(std::uint16_t value) {
+    const std::uint32_t high = value >> 8;
+    return {static_cast<std::uint8_t>(kFirstBackground + (high & 0x7F)), ThePalette().ink[high & 0x7F], (high & 0x80) != 0};
+}
+
 Bytes VoxelTileset() {
     const std::string tile = std::to_string(kTile);
     const std::string side = std::to_string(kSide);
@@ -162,7 +172,6 @@ const Sha256Digest kVoxelImageFingerprint = {
     0x8c, 0x79, 0x3b, 0xbc, 0x7c, 0xf0, 0xfe, 0x70, 0x8a, 0x42, 0x06, 0xa7, 0x75, 0x41, 0x8d, 0x6c};
 
 Bytes VoxelTilesetImage() {
-    const Palette palette = MakePalette();
     const std::array<Mask, 8> frames = MakeFrames();
     // Every byte is written below: each band of 24 rows is filled whole.
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices(std::size_t{kSide} * kSide);
@@ -170,11 +179,11 @@ Bytes VoxelTilesetImage() {
     // the band is one tile (background, frame, high digits) repeated, with those digits drawn
     // on each.
     for (std::uint32_t high = 0; high < 256; ++high) {
-        const std::uint8_t background = static_cast<std::uint8_t>(kFirstBackground + (high & 0x7F));
-        const std::uint8_t ink = palette.ink[high & 0x7F];
+        const VoxelLook look = VoxelLookOf(static_cast<std::uint16_t>(high << 8));
+        const std::uint8_t ink = look.ink;
         std::array<std::uint8_t, kTile * kTile> tile;
-        tile.fill(background);
-        if (high & 0x80) {
+        tile.fill(look.background);
+        if (look.framed) {
             const Mask& frame = frames[high >> 4 & 7];
             for (std::size_t i = 0; i < tile.size(); ++i) {
                 if (frame[i]) tile[i] = ink;
@@ -195,5 +204,5 @@ Bytes VoxelTilesetImage() {
             DrawDigit(band, kSide, left + kDigitWidth + 1, kTextTop + kDigitHeight + 1, low & 0xF, ink);
         }
     }
-    return EncodeIndexedPng(kSide, kSide, indices, palette.colours);
+    return EncodeIndexedPng(kSide, kSide, indices, VoxelColours());
 }

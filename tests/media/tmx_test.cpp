@@ -463,6 +463,12 @@ TEST(VoxelTileset, DrawsEveryValueItsOwnTileInColoursOfItsHighByte) {
             << value;
         auto [place, added] = backgroundOf.emplace(value >> 8 & 0x7F, background);
         EXPECT_EQ(place->second, background) << value;
+        // VoxelLookOf says the same of the value, for pictures that draw cells without the image:
+        // every frame covers the tile's corner pixel, where no digit is.
+        const VoxelLook look = VoxelLookOf(static_cast<std::uint16_t>(value));
+        EXPECT_EQ(VoxelColours()[look.background], background) << value;
+        EXPECT_EQ(VoxelColours()[look.ink], ink) << value;
+        EXPECT_EQ(look.framed, tile[0] == ink) << value;
     }
     std::set<std::uint32_t> distinct;
     for (const auto& [high, colour] : backgroundOf) distinct.insert(colour);
