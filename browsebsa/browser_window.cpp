@@ -134,7 +134,14 @@ void BrowserWindow::TakeEvent(const void* data) {
     if (event.type == SDL_KEYDOWN) Shortcut(&event.key);
     const bool closing =
         event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
-    if (closing && !busy_) Later([this] { Quit(); });
+    // Closing the last window sends both events: one question is enough.
+    if (closing && !busy_ && !quitAsked_) {
+        quitAsked_ = true;
+        Later([this] {
+            quitAsked_ = false;
+            Quit();
+        });
+    }
 }
 
 void BrowserWindow::Quit() {

@@ -140,6 +140,7 @@ private:
     std::string messages_;
     bool scrollMessages_ = false;
     bool open_ = true;
+    bool quitAsked_ = false;
     std::vector<std::function<void()>> later_;
 
     // Long work under way.
