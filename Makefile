@@ -63,7 +63,7 @@ dist: deb windows-zip
 	mkdir -p dist
 	cp $(BUILD)/package/$(DEB) $(WINDOWS_BUILD)/packaging/$(ZIP) dist/
 
-# The three programs cross-built for 64-bit Windows (no DLL needed beside them), and the
+# The four programs cross-built for 64-bit Windows (no DLL needed beside them), and the
 # end-to-end tests run once more against them under wine, in a wine prefix of their own; the
 # windows of the font editor and of browsebsa are driven under Xvfb, and browsebsa's sound
 # output is checked on its own.
