@@ -7,6 +7,7 @@
 
 #include "browser_window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,14 @@ std::pair<int, int> Pair(const std::string& text, const char* separator) {
     std::size_t at = text.find(separator);
     return {std::stoi(text.substr(0, at)), std::stoi(text.substr(at + std::string(separator).size()))};
 }
+
+// SDL's video stays initialised for the whole run, each window taking and giving back a hold of
+// its own: quitting it unloads the X libraries SDL loaded, and LeakSanitizer would then report
+// what they keep for a display as leaks, their roots gone with the libraries' data.
+class SdlVideo : public ::testing::Environment {
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+};
+[[maybe_unused]] ::testing::Environment* const kSdlVideo = ::testing::AddGlobalTestEnvironment(new SdlVideo);
 
 class BrowserGui : public ::testing::Test {
 protected:
