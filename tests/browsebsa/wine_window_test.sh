@@ -21,7 +21,7 @@ timeout 120 wineserver -w || true
 work=$(mktemp -d)
 browser=""
 cleanup() {
-    [ -n "$browser" ] && kill "$browser" 2>/dev/null || true
+    if [ -n "$browser" ]; then kill "$browser" 2>/dev/null || true; fi
     wineserver -w  # wine's own processes end before the display does
     rm -rf "$work"
 }
