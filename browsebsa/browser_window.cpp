@@ -149,8 +149,13 @@ void BrowserWindow::Quit() {
 }
 
 bool BrowserWindow::Frame() {
+    // A key pressed ends the events this frame takes: ImGui 1.86 reads keys as held or not when
+    // the frame starts, and would miss one pressed and let go before it.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) TakeEvent(&event);
+    while (SDL_PollEvent(&event)) {
+        TakeEvent(&event);
+        if (event.type == SDL_KEYDOWN) break;
+    }
     view_.Tick(static_cast<double>(SDL_GetTicks64()) / 1000);
     DrawFrame();
     SDL_RenderPresent(renderer_);
@@ -159,17 +164,12 @@ bool BrowserWindow::Frame() {
 }
 
 void BrowserWindow::Run() {
-    while (Frame()) {
-        // Sleeps until something happens or the next frame of an animation is due; the frame
-        // after an event is drawn twice, as ImGui settles a change in the frame after it.
+    // Two frames each time the window wakes: ImGui settles a change in the frame after it, and
+    // a command chosen in a frame runs after it. Then it sleeps until something happens or the
+    // next frame of an animation is due.
+    while (Frame() && Frame()) {
         const double due = view_.Tick(static_cast<double>(SDL_GetTicks64()) / 1000);
-        const int wait = due >= 0 ? std::max(1, static_cast<int>(due * 1000)) : 500;
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, wait)) {
-            TakeEvent(&event);
-            RunLater();
-            if (!open_ || !Frame()) break;
-        }
+        SDL_WaitEventTimeout(nullptr, due >= 0 ? std::max(1, static_cast<int>(due * 1000)) : 500);
     }
 }
 
