@@ -63,10 +63,10 @@ dist: deb windows-zip
 	mkdir -p dist
 	cp $(BUILD)/package/$(DEB) $(WINDOWS_BUILD)/packaging/$(ZIP) dist/
 
-# The three programs cross-built for 64-bit Windows (no DLL needed beside them), and the
+# The four programs cross-built for 64-bit Windows (no DLL needed beside them), and the
 # end-to-end tests run once more against them under wine, in a wine prefix of their own; the
-# font editor's window is driven under Xvfb. browsebsa's window needs FLTK built for Windows,
-# which build-mingw-libraries.sh does not make yet: its sound output is built and checked alone.
+# windows of the font editor and of browsebsa are driven under Xvfb, and browsebsa's sound
+# output is checked on its own.
 windows-deps:
 	@sh scripts/install-windows-deps.sh
 
@@ -74,8 +74,8 @@ windows: deps windows-deps
 	sh scripts/build-mingw-libraries.sh $(WINDOWS_BUILD)/deps cmake/mingw-w64.cmake
 	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZERIN_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
-	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=ON -DZERIN_BROWSEBSA_WINDOW=OFF
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa fontedit
+	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=ON -DZERIN_BROWSEBSA_WINDOW=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa fontedit browsebsa
 
 # The Windows zip: $(WINDOWS_BUILD)/packaging/$(ZIP).
 windows-zip: windows
@@ -92,6 +92,7 @@ test-windows: build windows-zip
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target fontedit_boxtext browsebsa_audio_check
 	$(WINE_ENV) sh tests/fontedit/wine_test.sh $(BUILD) $(WINDOWS_BUILD)
 	$(WINE_ENV) sh tests/browsebsa/wine_audio_test.sh $(WINDOWS_BUILD)
+	$(WINE_ENV) sh tests/browsebsa/wine_window_test.sh $(BUILD) $(WINDOWS_BUILD)
 	$(WINE_ENV) sh packaging/check-zip.sh $(WINDOWS_BUILD)/packaging/$(ZIP) $(BUILD)/bench/bsagen
 
 # A sample font to try the editor on, written by the build's own generator: build/bin/fontedit build/sample.fnt

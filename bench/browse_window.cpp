@@ -1,9 +1,8 @@
 // How long browsebsa's window takes from opening an archive to its drawn entry list: the real
-// window (run it under a display, Xvfb in make bench) is shown empty first, then the archive is
-// opened as File > Open does and the window drawn once. It reports that time and its own peak
+// window (run it under a display, Xvfb in make bench) is drawn empty first, then the archive is
+// opened as File > Open does and the window's next frame drawn. It reports that time and its own peak
 // memory (that of the display server, which a wrapper's measure would take, left out).
 //   browse_window ARCHIVE
-#include <FL/Fl.H>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -18,16 +17,14 @@ int main(int argc, char** argv) {
     }
     BrowserWindow window(1100, 720);
     window.quiet = true;  // a message box would wait for a click
-    window.show();
-    while (!window.visible()) Fl::wait();
-    Fl::flush();
+    window.Frame();
 
     const auto start = std::chrono::steady_clock::now();
     if (!window.OpenArchive(argv[1])) {
         std::fprintf(stderr, "%s\n", window.Messages().c_str());
         return 1;
     }
-    Fl::flush();  // draws the list's rows in sight and the rest of the window
+    window.Frame();  // draws the list's rows in sight and the rest of the window
     const double drawn = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -1,43 +1,35 @@
 #pragma once
 // The window: menus, the entry list with its filter, the view of the selected entry, the
-// message pane and the progress of long work. It wires the document to the views; every
-// change goes through the document.
+// message pane and the progress of long work, drawn with Dear ImGui on an SDL window and its
+// 2D renderer. It wires the document to the view; every change goes through the document.
+//
+// ImGui draws the whole window anew each frame from this state. A command chosen in a frame
+// (a menu item, a click on a row) runs after the frame is drawn, so that long work can draw
+// frames of its own progress.
 
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Input.H>
-#include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Progress.H>
-#include <FL/Fl_Table_Row.H>
-#include <FL/Fl_Text_Buffer.H>
-#include <FL/Fl_Text_Display.H>
-
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive_document.h"
 #include "audio.h"
+#include "entry_view_gui.h"
 #include "entry_views.h"
 
-class BrowserWindow;
+struct SDL_Window;
+struct SDL_Renderer;
+struct ImGuiContext;
 
-// The entry list: a virtual table that draws only the rows in sight, so 65,535 entries cost
-// no more than 20.
-class EntryTable : public Fl_Table_Row {
+class BrowserWindow {
 public:
-    EntryTable(int x, int y, int w, int h, BrowserWindow& window);
-    void draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) override;
-    int handle(int event) override;
-
-private:
-    BrowserWindow& window_;
-};
-
-class BrowserWindow : public Fl_Double_Window {
-public:
+    // Opens the window, w x h pixels, on SDL's video (initialised here); throws a runtime_error when
+    // there is no display.
     BrowserWindow(int w, int h);
-    ~BrowserWindow() override;
+    ~BrowserWindow();
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     // Opens an archive, after asking about unsaved changes; says why it cannot in a message box.
     bool OpenArchive(const std::string& path);
@@ -65,9 +57,9 @@ public:
     // Takes a dropped file: on a row, it replaces that entry; anywhere else, it opens.
     void Dropped(const std::string& text, int row);
 
-    EntryView& view() { return *view_; }
+    EntryView& view() { return view_; }
     // The message pane's text.
-    std::string Messages() const;
+    std::string Messages() const { return messages_; }
     // The window's title.
     std::string Title() const { return title_; }
     // Set by tests: message boxes become lines of the message pane, so nothing waits for a click.
@@ -77,11 +69,50 @@ public:
     void Say(const std::string& line);
     void Refuse(const std::string& message);
 
-    int handle(int event) override;
+    // Takes the events waiting, draws a frame and runs the commands chosen in it; false once
+    // the window was closed.
+    bool Frame();
+    // Runs the window until it is closed.
+    void Run();
+    // The pixels of the rectangle as the next frame draws them, as colour values R + 256 G +
+    // 65536 B a row after the other.
+    std::vector<std::uint32_t> ReadPixels(int x, int y, int w, int h);
+    int Width() const;
+    int Height() const;
+    // The listed row drawn at window pixel x, y in the last frame, or -1.
+    int RowAt(int x, int y) const;
 
 private:
-    friend class EntryTable;
-    void BuildMenu();
+    struct DrawnRow {
+        int row;
+        float top, bottom, left, right;
+    };
+
+    void DrawFrame();
+    void DrawMenu();
+    void DrawList();
+    void DrawBottom();
+    void DrawAsk();
+    // The keys of the menu commands, from an SDL_KeyboardEvent.
+    void Shortcut(const void* key);
+    void TakeEvent(const void* event);
+    void RunLater();
+    // Draws frames while long work runs, for its progress and Cancel.
+    void KeepDrawing();
+    void Quit();
+    // The menu commands that ask for a path or a name first.
+    void ChooseToOpen();
+    void ChooseToSaveAs();
+    void ChooseToReplace();
+    void ChooseToAdd();
+    void ChooseToExport(bool listed, bool raw);
+    void ChooseNewName();
+    // A command for after the frame.
+    void Later(std::function<void()> command) { later_.push_back(std::move(command)); }
+    // Asks for a line of text in a small dialogue; action gets it when OK is chosen.
+    void Ask(const std::string& prompt, const std::string& initial, std::function<void(const std::string&)> action);
+    // The folder the path dialogue starts in, ending in the separator.
+    std::string StartFolder() const;
     void Relist();
     void UpdateTitle();
     void ShowSelected();
@@ -90,24 +121,40 @@ private:
     bool WithProgress(const std::string& what, const std::function<void(const Progress&)>& work);
     std::vector<std::pair<std::string, ColourTable>> OtherPalettes();
 
+    SDL_Window* sdlWindow_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
     std::unique_ptr<AudioOut> audio_;
+    EntryView view_;
+    std::unique_ptr<EntryViewGui> viewGui_;
     std::unique_ptr<ArchiveDocument> document_;
     std::vector<std::size_t> listed_;
     std::string filter_;
+    char filterText_[256] = {};
     SortColumn sortColumn_ = SortColumn::kArchiveOrder;
     bool descending_ = false;
     int selected_ = -1;
+    bool scrollToSelected_ = false;
+    std::vector<DrawnRow> drawnRows_;
     std::string title_;
-    bool cancelled_ = false;
+    std::string messages_;
+    bool scrollMessages_ = false;
+    bool open_ = true;
+    bool quitAsked_ = false;
+    std::vector<std::function<void()>> later_;
 
-    Fl_Menu_Bar* menu_;
-    Fl_Input* filterInput_;
-    EntryTable* table_;
-    EntryView* view_;
-    Fl_Text_Display* messages_;
-    Fl_Text_Buffer messageBuffer_;
-    Fl_Progress* progress_;
-    Fl_Button* cancel_;
+    // Long work under way.
+    bool busy_ = false;
+    bool cancelled_ = false;
+    float done_ = 0;
+    std::string working_;
+
+    // The dialogue that asks for a line of text.
+    bool askOpening_ = false;
+    bool askShown_ = false;
+    std::string askPrompt_;
+    char askText_[1024] = {};
+    std::function<void(const std::string&)> askAction_;
 };
 
 // The path of a dropped file from the text a drop gives ("file:///games/GLOBAL.BSA" or a plain

@@ -1,9 +1,5 @@
 #include "entry_views.h"
 
-#include <FL/Fl.H>
-#include <FL/fl_ask.H>
-#include <FL/fl_draw.H>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +14,6 @@
 namespace {
 
 constexpr std::size_t kMostHexBytes = 65536;
-constexpr int kBarHeight = 28;
-constexpr int kCaptionHeight = 22;
 
 std::uint32_t Colour(const ColourTable& colours, std::uint8_t index, int screenX, int screenY) {
     if (index == 0) return ((screenX / 4 + screenY / 4) % 2 == 0) ? kCheckerLight : kCheckerDark;
@@ -76,8 +70,6 @@ std::string HexDump(const Bytes& bytes) {
 
 // ---- pictures ----
 
-PictureCanvas::PictureCanvas(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
-
 void PictureCanvas::Show(EntryPictures pictures) {
     pictures_ = std::move(pictures);
     frame_ = 0;
@@ -90,22 +82,17 @@ void PictureCanvas::Show(EntryPictures pictures) {
             originY_ = std::min(originY_, picture.y);
         }
     }
-    redraw();
+    ++version_;
 }
 
 void PictureCanvas::SetColours(const ColourTable& colours) {
     pictures_.colours = colours;
-    redraw();
-}
-
-void PictureCanvas::SetZoom(int zoom) {
-    zoom_ = zoom;
-    redraw();
+    ++version_;
 }
 
 void PictureCanvas::SetFrame(std::size_t frame) {
     frame_ = pictures_.pictures.empty() ? 0 : frame % pictures_.pictures.size();
-    redraw();
+    ++version_;
 }
 
 int PictureCanvas::PictureLeft() const {
@@ -118,230 +105,103 @@ int PictureCanvas::PictureTop() const {
     return y() + (pictures_.pictures[frame_].y - originY_) * zoom_;
 }
 
-void PictureCanvas::draw() {
-    fl_push_clip(x(), y(), w(), h());
-    fl_color(FL_BACKGROUND_COLOR);
-    fl_rectf(x(), y(), w(), h());
-    if (!pictures_.pictures.empty()) {
-        const Frame& frame = pictures_.pictures[frame_].frame;
-        const int left = PictureLeft();
-        const int top = PictureTop();
-        const int shownWidth = std::min(frame.width * zoom_, x() + w() - left);
-        const int shownHeight = std::min(frame.height * zoom_, y() + h() - top);
-        if (shownWidth > 0 && shownHeight > 0) {
-            // Each pixel becomes zoom x zoom screen pixels of its colour: no smoothing.
-            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(shownWidth) * 3);
-            for (int sy = 0; sy < shownHeight; ++sy) {
-                const std::size_t row = static_cast<std::size_t>(sy / zoom_) * frame.width;
-                for (int sx = 0; sx < shownWidth; ++sx) {
-                    std::uint32_t c = Colour(pictures_.colours, frame.pixels[row + static_cast<std::size_t>(sx / zoom_)], sx, sy);
-                    rgb[static_cast<std::size_t>(sx) * 3] = static_cast<std::uint8_t>(c);
-                    rgb[static_cast<std::size_t>(sx) * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
-                    rgb[static_cast<std::size_t>(sx) * 3 + 2] = static_cast<std::uint8_t>(c >> 16);
-                }
-                fl_draw_image(rgb.data(), left, top + sy, shownWidth, 1, 3);
-            }
+PictureCanvas::Drawing PictureCanvas::Drawn(int width, int height) const {
+    Drawing drawn;
+    if (pictures_.pictures.empty() || width <= 0 || height <= 0) return drawn;
+    const Frame& frame = pictures_.pictures[frame_].frame;
+    width = std::min(width, frame.width * zoom_);
+    height = std::min(height, frame.height * zoom_);
+    drawn.width = width;
+    drawn.height = height;
+    drawn.colours.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // Each pixel becomes zoom x zoom screen pixels of its colour: no smoothing.
+    for (int sy = 0; sy < height; ++sy) {
+        const std::size_t row = static_cast<std::size_t>(sy / zoom_) * frame.width;
+        for (int sx = 0; sx < width; ++sx) {
+            drawn.colours.push_back(Colour(pictures_.colours, frame.pixels[row + static_cast<std::size_t>(sx / zoom_)], sx, sy));
         }
     }
-    fl_pop_clip();
+    return drawn;
 }
 
-int PictureCanvas::handle(int event) {
-    if (event == FL_ENTER) return 1;
-    if (event == FL_MOVE || event == FL_LEAVE) {
-        std::string said;
-        if (event == FL_MOVE && !pictures_.pictures.empty()) {
-            const Frame& frame = pictures_.pictures[frame_].frame;
-            const int px = (Fl::event_x() - PictureLeft()) / zoom_;
-            const int py = (Fl::event_y() - PictureTop()) / zoom_;
-            if (Fl::event_x() >= PictureLeft() && Fl::event_y() >= PictureTop() && px < frame.width && py < frame.height) {
-                const std::uint8_t index = frame.pixels[static_cast<std::size_t>(py) * frame.width + static_cast<std::size_t>(px)];
-                const std::uint32_t colour = pictures_.colours[index];
-                char text[96];
-                std::snprintf(text, sizeof text, "x %d, y %d: index %u, colour #%02X%02X%02X%s", px, py, index,
-                              colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF,
-                              index == 0 ? " (transparent)" : "");
-                said = text;
-            }
+std::string PictureCanvas::HoverAt(int x, int y) const {
+    std::string said;
+    if (!pictures_.pictures.empty() && x >= PictureLeft() && y >= PictureTop()) {
+        const Frame& frame = pictures_.pictures[frame_].frame;
+        const int px = (x - PictureLeft()) / zoom_;
+        const int py = (y - PictureTop()) / zoom_;
+        if (px < frame.width && py < frame.height) {
+            const std::uint8_t index = frame.pixels[static_cast<std::size_t>(py) * frame.width + static_cast<std::size_t>(px)];
+            const std::uint32_t colour = pictures_.colours[index];
+            char text[96];
+            std::snprintf(text, sizeof text, "x %d, y %d: index %u, colour #%02X%02X%02X%s", px, py, index,
+                          colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF,
+                          index == 0 ? " (transparent)" : "");
+            said = text;
         }
-        if (onHover) onHover(said);
-        return 1;
     }
-    return Fl_Widget::handle(event);
+    return said;
 }
 
 // ---- sounds ----
 
-void SoundCanvas::draw() {
-    fl_push_clip(x(), y(), w(), h());
-    fl_color(FL_BLACK);
-    fl_rectf(x(), y(), w(), h());
-    const int middle = y() + h() / 2;
-    fl_color(FL_DARK3);
-    fl_line(x(), middle, x() + w() - 1, middle);
-    if (!samples_.empty()) {
-        fl_color(FL_GREEN);
-        // Each column shows the lowest and highest sample of its stretch of the sound.
-        for (int column = 0; column < w(); ++column) {
-            std::size_t from = samples_.size() * static_cast<std::size_t>(column) / static_cast<std::size_t>(w());
-            std::size_t to = std::max(from + 1, samples_.size() * static_cast<std::size_t>(column + 1) / static_cast<std::size_t>(w()));
-            auto [low, high] = std::minmax_element(samples_.begin() + static_cast<std::ptrdiff_t>(from),
-                                                   samples_.begin() + static_cast<std::ptrdiff_t>(std::min(to, samples_.size())));
-            fl_line(x() + column, y() + (255 - *high) * (h() - 1) / 255, x() + column, y() + (255 - *low) * (h() - 1) / 255);
-        }
-    }
-    fl_pop_clip();
+std::pair<std::uint8_t, std::uint8_t> SoundCanvas::Column(int column, int width) const {
+    if (samples_.empty() || width <= 0) return {128, 128};
+    const std::size_t from = samples_.size() * static_cast<std::size_t>(column) / static_cast<std::size_t>(width);
+    const std::size_t to = std::max(from + 1, samples_.size() * static_cast<std::size_t>(column + 1) / static_cast<std::size_t>(width));
+    auto [low, high] = std::minmax_element(samples_.begin() + static_cast<std::ptrdiff_t>(std::min(from, samples_.size() - 1)),
+                                           samples_.begin() + static_cast<std::ptrdiff_t>(std::min(to, samples_.size())));
+    return {*low, *high};
 }
 
 // ---- music ----
 
-void MusicCanvas::Show(XmiMusic music) {
-    music_ = std::move(music);
+void MusicCanvas::Show(const XmiMusic& music) {
+    notes_.clear();
     length_ = 1;
-    for (const XmiSequence& sequence : music_.sequences) length_ = std::max<std::uint64_t>(length_, sequence.endTick);
-    redraw();
+    for (const XmiSequence& sequence : music.sequences) {
+        length_ = std::max<std::uint64_t>(length_, sequence.endTick);
+        for (const XmiEvent& event : sequence.events) {
+            if (event.message.size() < 3 || (event.message[0] & 0xF0) != kNoteOn || event.message[2] == 0) continue;
+            notes_.push_back({event.tick, event.duration, event.message[1] & 0x7F, event.message[0] & 0x0F});
+        }
+    }
 }
 
-Fl_Color MusicCanvas::ChannelColour(int channel) {
+std::uint32_t MusicCanvas::ChannelColour(int channel) {
     static const std::uint32_t colours[16] = {0xE6194B, 0x3CB44B, 0xFFE119, 0x4363D8, 0xF58231, 0x911EB4,
                                               0x46F0F0, 0xF032E6, 0xBCF60C, 0xFABEBE, 0x008080, 0xE6BEFF,
                                               0x9A6324, 0xFFFAC8, 0x800000, 0xAAFFC3};
-    const std::uint32_t c = colours[channel & 15];
-    return fl_rgb_color(static_cast<uchar>(c >> 16), static_cast<uchar>(c >> 8), static_cast<uchar>(c));
-}
-
-void MusicCanvas::draw() {
-    fl_push_clip(x(), y(), w(), h());
-    fl_color(fl_rgb_color(24, 24, 32));
-    fl_rectf(x(), y(), w(), h());
-    // A line at every C.
-    fl_color(fl_rgb_color(60, 60, 72));
-    for (int key = 0; key < 128; key += 12) {
-        const int ky = y() + h() - 1 - key * h() / 128;
-        fl_line(x(), ky, x() + w() - 1, ky);
-    }
-    const int keyHeight = std::max(1, h() / 128);
-    for (const XmiSequence& sequence : music_.sequences) {
-        for (const XmiEvent& event : sequence.events) {
-            if (event.message.size() < 3 || (event.message[0] & 0xF0) != kNoteOn || event.message[2] == 0) continue;
-            const int key = event.message[1] & 0x7F;
-            const int left = x() + static_cast<int>(event.tick * static_cast<std::uint64_t>(w()) / length_);
-            const int right = x() + static_cast<int>((event.tick + event.duration) * static_cast<std::uint64_t>(w()) / length_);
-            fl_color(ChannelColour(event.message[0] & 0x0F));
-            fl_rectf(left, y() + h() - 1 - (key + 1) * h() / 128, std::max(1, right - left), keyHeight);
-        }
-    }
-    fl_pop_clip();
+    return colours[channel & 15];
 }
 
 // ---- the view ----
 
-EntryView::EntryView(int x, int y, int w, int h, AudioOut& audio) : Fl_Group(x, y, w, h), audio_(audio) {
-    caption_ = new Fl_Box(x, y, w, kCaptionHeight);
-    caption_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-    const int barY = y + kCaptionHeight;
-
-    pictureBar_ = new Fl_Group(x, barY, w, kBarHeight);
-    zoomChoice_ = new Fl_Choice(x + 45, barY + 2, 60, 24, "Zoom");
-    zoomChoice_->add("1x|2x|4x|8x");
-    zoomChoice_->value(1);
-    zoomChoice_->callback([](Fl_Widget* widget, void* self) {
-        static_cast<EntryView*>(self)->SetZoom(1 << static_cast<Fl_Choice*>(widget)->value());
-    }, this);
-    paletteChoice_ = new Fl_Choice(x + 170, barY + 2, 170, 24, "Palette");
-    paletteChoice_->callback([](Fl_Widget* widget, void* self) {
-        static_cast<EntryView*>(self)->ChoosePalette(static_cast<Fl_Choice*>(widget)->value());
-    }, this);
-    playPause_ = new Fl_Button(x + 345, barY + 2, 60, 24, "Pause");
-    playPause_->callback([](Fl_Widget*, void* self) { static_cast<EntryView*>(self)->TogglePlaying(); }, this);
-    step_ = new Fl_Button(x + 410, barY + 2, 50, 24, "Step");
-    step_->callback([](Fl_Widget*, void* self) { static_cast<EntryView*>(self)->StepFrame(); }, this);
-    frameLabel_ = new Fl_Box(x + 465, barY + 2, 110, 24);
-    frameLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    hoverLabel_ = new Fl_Box(x + 575, barY + 2, w - 580, 24);
-    hoverLabel_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-    pictureBar_->resizable(hoverLabel_);
-    pictureBar_->end();
-
-    soundBar_ = new Fl_Group(x, barY, w, kBarHeight);
-    play_ = new Fl_Button(x + 4, barY + 2, 60, 24, "Play");
-    play_->callback([](Fl_Widget*, void* self) { static_cast<EntryView*>(self)->Play(); }, this);
-    stop_ = new Fl_Button(x + 68, barY + 2, 60, 24, "Stop");
-    stop_->callback([](Fl_Widget*, void* self) { static_cast<EntryView*>(self)->audio_.Stop(); }, this);
-    Fl_Box* soundRest = new Fl_Box(x + 130, barY, w - 130, kBarHeight);
-    soundBar_->resizable(soundRest);
-    soundBar_->end();
-
-    const int canvasY = barY + kBarHeight;
-    const int canvasH = h - kCaptionHeight - kBarHeight;
-    picture_ = new PictureCanvas(x, canvasY, w, canvasH);
-    picture_->onHover = [this](const std::string& said) {
-        hoverText_ = said;
-        hoverLabel_->label(hoverText_.c_str());
-        hoverLabel_->redraw();
-    };
-    sound_ = new SoundCanvas(x, canvasY, w, canvasH);
-    music_ = new MusicCanvas(x, canvasY, w, canvasH);
-    text_ = new Fl_Text_Display(x, barY, w, h - kCaptionHeight);
-    text_->buffer(&buffer_);
-    text_->textfont(FL_COURIER);
-    text_->textsize(12);
-    resizable(picture_);
-    end();
-    ShowOnly(Kind::kNone);
-}
-
-EntryView::~EntryView() {
-    // The text display goes with the group, after the buffer it shows.
-    Fl::remove_timeout(Tick, this);
-    text_->buffer(nullptr);
-}
+EntryView::EntryView(AudioOut& audio) : audio_(audio) {}
 
 void EntryView::ShowOnly(Kind kind) {
     kind_ = kind;
-    if (kind != Kind::kPictures) {
-        playing_ = false;
-        Fl::remove_timeout(Tick, this);
-    }
-    auto show = [](Fl_Widget* widget, bool visible) { visible ? widget->show() : widget->hide(); };
-    show(pictureBar_, kind == Kind::kPictures);
-    show(picture_, kind == Kind::kPictures);
-    show(soundBar_, kind == Kind::kSound || kind == Kind::kMusic);
-    show(sound_, kind == Kind::kSound);
-    show(music_, kind == Kind::kMusic);
-    show(text_, kind == Kind::kText);
-    redraw();
-}
-
-void EntryView::SetCaption(const std::string& text) {
-    captionText_ = text;
-    caption_->copy_label(captionText_.c_str());
-    caption_->redraw();
-}
-
-std::string EntryView::Text() const {
-    char* text = buffer_.text();  // a copy, which the caller frees
-    std::string copy = text ? text : "";
-    free(text);
-    return copy;
+    if (kind != Kind::kPictures) playing_ = false;
 }
 
 void EntryView::Clear() {
     audio_.Stop();
-    SetCaption("");
+    ++shownCount_;
+    caption_.clear();
+    text_.clear();
     ShowOnly(Kind::kNone);
 }
 
 void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& context) {
     audio_.Stop();
+    ++shownCount_;
     const std::string typeName = TypeNameOf(entry.name);
     const Converter* converter = ConverterFor(typeName);
     auto showHex = [&](const std::string& caption) {
-        SetCaption(caption);
+        caption_ = caption;
         // A warning is also said in the message pane, where it is read whole.
         if (caption.rfind("WARNING: ", 0) == 0 && onMessage) onMessage(caption);
-        std::string text = HexDump(entry.bytes);
-        buffer_.text(text.c_str());
+        text_ = HexDump(entry.bytes);
         ShowOnly(Kind::kText);
     };
     if (!converter) return showHex(entry.name + ": " + std::to_string(entry.size) + " bytes, of a type unpackbsa does not convert");
@@ -352,26 +212,19 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
         const std::size_t frames = pictures.pictures.size();
         if (frames == 0) return showHex(entry.name + ": no frames");
         const Frame& first = pictures.pictures[0].frame;
-        SetCaption(entry.name + ": " + (frames == 1 ? std::to_string(first.width) + " x " + std::to_string(first.height) + " pixels"
-                                                    : std::to_string(frames) + " frames"));
+        caption_ = entry.name + ": " + (frames == 1 ? std::to_string(first.width) + " x " + std::to_string(first.height) + " pixels"
+                                                    : std::to_string(frames) + " frames");
         // The palette menu: the entry's own colours first, then the others.
-        shownColours_ = pictures.colours;
         paletteItems_ = {{pictures.ownPalette ? "its own palette" : "as unpacked", pictures.colours}};
         if (palettes) {
             for (auto& item : palettes()) paletteItems_.push_back(item);
         }
         paletteItems_.push_back({"another picture's own...", pictures.colours});
-        paletteChoice_->clear();
-        for (const auto& item : paletteItems_) paletteChoice_->add(item.first.c_str(), 0, nullptr, nullptr, 0);
-        paletteChoice_->value(0);
-        picture_->Show(std::move(pictures));
+        paletteItem_ = 0;
+        picture_.Show(std::move(pictures));
         ShowOnly(Kind::kPictures);
         playing_ = frames > 1;
-        playPause_->label(playing_ ? "Pause" : "Play");
-        frames > 1 ? (playPause_->activate(), step_->activate()) : (playPause_->deactivate(), step_->deactivate());
-        Fl::remove_timeout(Tick, this);
-        if (playing_) Fl::add_timeout(kFrameSeconds, Tick, this);
-        ShowFrameNumber();
+        frameDue_ = -1;
         return;
     }
 
@@ -387,9 +240,9 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
         Result<VocSound> sound = ParseVoc(entry.bytes);
         rate_ = VocRate(sound.value->timeConstant);
         samples_ = sound.value->samples;
-        SetCaption(entry.name + ": " + std::to_string(rate_) + " Hz, " + std::to_string(samples_.size()) + " samples, " +
-                   Seconds(rate_ ? static_cast<double>(samples_.size()) / rate_ : 0.0));
-        sound_->Show(samples_);
+        caption_ = entry.name + ": " + std::to_string(rate_) + " Hz, " + std::to_string(samples_.size()) + " samples, " +
+                   Seconds(rate_ ? static_cast<double>(samples_.size()) / rate_ : 0.0);
+        sound_.Show(samples_);
         ShowOnly(Kind::kSound);
         return;
     }
@@ -401,74 +254,75 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
             length = std::max(length, sequence.endTick);
             for (const XmiEvent& event : sequence.events) notes += (event.message.size() == 3 && (event.message[0] & 0xF0) == kNoteOn);
         }
+        music_.Show(*music.value);
         midi_ = WriteMidiFile(MidiOfMusic(*music.value));
-        SetCaption(entry.name + ": " + std::to_string(notes) + " notes, " + Seconds(static_cast<double>(length) / kGameTicksPerSecond));
-        music_->Show(std::move(*music.value));
+        caption_ = entry.name + ": " + std::to_string(notes) + " notes, " + Seconds(static_cast<double>(length) / kGameTicksPerSecond);
         ShowOnly(Kind::kMusic);
         return;
     }
     if (code == kInf) {
         Bytes clear = entry.bytes;
         if (PieceTransform transform = converter->StreamTransform()) transform(clear, 0);
-        SetCaption(entry.name + ": the text in clear");
-        std::string text = ShownText(clear);
-        buffer_.text(text.c_str());
+        caption_ = entry.name + ": the text in clear";
+        text_ = ShownText(clear);
         ShowOnly(Kind::kText);
         return;
     }
     showHex(entry.name + ": " + std::to_string(entry.size) + " bytes");
 }
 
-void EntryView::SetZoom(int zoom) {
-    int item = zoom >= 8 ? 3 : zoom >= 4 ? 2 : zoom >= 2 ? 1 : 0;
-    zoomChoice_->value(item);
-    picture_->SetZoom(1 << item);
+std::string EntryView::FrameText() const {
+    if (kind_ != Kind::kPictures || picture_.FrameCount() < 2) return {};
+    return "frame " + std::to_string(picture_.frame()) + " of " + std::to_string(picture_.FrameCount());
 }
 
-void EntryView::ChoosePalette(int item) {
-    if (item < 0 || static_cast<std::size_t>(item) >= paletteItems_.size()) return;
-    if (static_cast<std::size_t>(item) + 1 == paletteItems_.size()) {
-        const char* name = fl_input("The picture whose own palette to show this entry in:", "");
-        if (!name) return;
-        std::optional<ColourTable> colours = ownPaletteOf ? ownPaletteOf(name) : std::nullopt;
-        if (!colours) {
-            if (onMessage) onMessage(std::string(name) + " is no picture with a palette of its own.");
-            return;
-        }
-        picture_->SetColours(*colours);
+void EntryView::SetZoom(int zoom) { picture_.SetZoom(zoom >= 8 ? 8 : zoom >= 4 ? 4 : zoom >= 2 ? 2 : 1); }
+
+std::vector<std::string> EntryView::PaletteNames() const {
+    std::vector<std::string> names;
+    for (const auto& item : paletteItems_) names.push_back(item.first);
+    return names;
+}
+
+bool EntryView::ChoosePalette(int item) {
+    if (item < 0 || static_cast<std::size_t>(item) >= paletteItems_.size()) return true;
+    if (static_cast<std::size_t>(item) + 1 == paletteItems_.size()) return false;
+    paletteItem_ = item;
+    picture_.SetColours(paletteItems_[static_cast<std::size_t>(item)].second);
+    return true;
+}
+
+void EntryView::UseOwnPaletteOf(const std::string& name) {
+    std::optional<ColourTable> colours = ownPaletteOf ? ownPaletteOf(name) : std::nullopt;
+    if (!colours) {
+        if (onMessage) onMessage(name + " is no picture with a palette of its own.");
         return;
     }
-    picture_->SetColours(paletteItems_[static_cast<std::size_t>(item)].second);
-}
-
-void EntryView::ShowFrameNumber() {
-    frameText_ = picture_->FrameCount() > 1
-                     ? "frame " + std::to_string(picture_->frame()) + " of " + std::to_string(picture_->FrameCount())
-                     : "";
-    frameLabel_->label(frameText_.c_str());
-    frameLabel_->redraw();
+    paletteItem_ = static_cast<int>(paletteItems_.size()) - 1;
+    picture_.SetColours(*colours);
 }
 
 void EntryView::StepFrame() {
     if (playing_) TogglePlaying();
-    picture_->SetFrame(picture_->frame() + 1);
-    ShowFrameNumber();
+    picture_.SetFrame(picture_.frame() + 1);
 }
 
 void EntryView::TogglePlaying() {
-    if (kind_ != Kind::kPictures || picture_->FrameCount() < 2) return;
+    if (kind_ != Kind::kPictures || picture_.FrameCount() < 2) return;
     playing_ = !playing_;
-    playPause_->label(playing_ ? "Pause" : "Play");
-    Fl::remove_timeout(Tick, this);
-    if (playing_) Fl::add_timeout(kFrameSeconds, Tick, this);
+    frameDue_ = -1;
 }
 
-void EntryView::Tick(void* self) {
-    auto* view = static_cast<EntryView*>(self);
-    if (!view->playing_) return;
-    view->picture_->SetFrame(view->picture_->frame() + 1);
-    view->ShowFrameNumber();
-    Fl::repeat_timeout(kFrameSeconds, Tick, self);
+double EntryView::Tick(double now) {
+    if (!playing_) return -1;
+    if (frameDue_ < 0) {
+        frameDue_ = now + kFrameSeconds;
+    } else if (now >= frameDue_) {
+        picture_.SetFrame(picture_.frame() + 1);
+        // A late tick does not make the frames after it hurry.
+        frameDue_ = std::max(frameDue_ + kFrameSeconds, now);
+    }
+    return frameDue_ - now;
 }
 
 void EntryView::SayCannotPlay() {

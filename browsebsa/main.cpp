@@ -1,10 +1,12 @@
 // browsebsa [GAME-FOLDER | ARCHIVE]: the window on an archive; without an argument, on the
 // GLOBAL.BSA beside the program when there is one. --help and --version print and exit.
 
-#include <FL/Fl.H>
+// SDL.h names main SDL_main on Windows, where SDL2main's WinMain calls it.
+#include <SDL.h>
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "browser_window.h"
 #include "files.h"
@@ -36,15 +38,19 @@ int main(int argc, char** argv) {
         std::cout << "browsebsa " << ZERIN_VERSION << "\n";
         return 0;
     }
-    Fl::scheme("gtk+");
-    Fl::visual(FL_RGB);
-    BrowserWindow window(1100, 720);
-    window.show();
+    std::unique_ptr<BrowserWindow> window;
+    try {
+        window = std::make_unique<BrowserWindow>(1100, 720);
+    } catch (const std::exception& failure) {
+        std::cerr << "browsebsa: " << failure.what() << ".\n";
+        return 1;
+    }
     try {
         const std::string archive = ArchiveToOpen(arguments);
-        if (!archive.empty()) window.OpenArchive(archive);
+        if (!archive.empty()) window->OpenArchive(archive);
     } catch (const std::exception& failure) {
-        window.Refuse(std::string(failure.what()) + ".");
+        window->Refuse(std::string(failure.what()) + ".");
     }
-    return Fl::run();
+    window->Run();
+    return 0;
 }

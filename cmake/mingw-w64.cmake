@@ -3,7 +3,7 @@
 # The programs link the C and C++ runtimes and every library statically, so the .exe files
 # run with no DLL beside them. ZERIN_WINDOWS_DEPS names the prefix where
 # scripts/build-mingw-libraries.sh installed the target's libpng, libdeflate, libsndfile,
-# libsamplerate, pugixml and libzstd.
+# libsamplerate, pugixml, libzstd, SDL 2 and Dear ImGui.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -9,7 +9,7 @@ zip=$1
 bsagen=$2
 fail() { echo "$zip: $*"; exit 1; }
 
-expected="LICENSE.txt README.txt fontedit.exe repackbsa.exe unpackbsa.exe"
+expected="LICENSE.txt README.txt browsebsa.exe fontedit.exe repackbsa.exe unpackbsa.exe"
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 [ "$listed" = "$expected " ] || fail "holds $listed"
 

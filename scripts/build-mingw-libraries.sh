@@ -2,7 +2,8 @@
 # Builds static libraries for the Windows target and installs them under DEPS/prefix for the
 # cross-build to find: libpng, against the MinGW-w64 zlib of Debian's libz-mingw-w64-dev;
 # libdeflate; libsndfile, without the codec libraries (FLAC, Ogg, Vorbis, Opus, MPEG) that
-# WAV files do not need; libsamplerate; pugixml; and libzstd. The sources are Debian's own source packages,
+# WAV files do not need; libsamplerate; pugixml; libzstd; SDL 2, without the subsystems
+# browsebsa's window does not use; and Dear ImGui (see below). The sources are Debian's own source packages,
 # fetched by apt-get source through a private source list and lists folder under DEPS: the
 # system's apt configuration stays as it is (an update with source entries alone would drop
 # its binary package lists).
@@ -21,7 +22,10 @@ have_sndfile() { [ -f "$prefix/lib/libsndfile.a" ] && [ -f "$prefix/include/sndf
 have_samplerate() { [ -f "$prefix/lib/libsamplerate.a" ] && [ -f "$prefix/include/samplerate.h" ]; }
 have_pugixml() { [ -f "$prefix/lib/libpugixml.a" ] && [ -f "$prefix/include/pugixml.hpp" ]; }
 have_zstd() { [ -f "$prefix/lib/libzstd.a" ] && [ -f "$prefix/include/zstd.h" ]; }
-have_png && have_deflate && have_sndfile && have_samplerate && have_pugixml && have_zstd && exit 0
+have_sdl2() { [ -f "$prefix/lib/libSDL2.a" ] && [ -f "$prefix/include/SDL2/SDL.h" ]; }
+have_imgui() { [ -f "$prefix/lib/libimgui.a" ] && [ -f "$prefix/share/imgui/backends/imgui_impl_sdlrenderer.cpp" ]; }
+have_png && have_deflate && have_sndfile && have_samplerate && have_pugixml && have_zstd && have_sdl2 &&
+    have_imgui && exit 0
 
 # Source entries for the same archive and suites as the system's binary entries.
 apt_dir="$deps/apt"
@@ -106,4 +110,37 @@ if ! have_zstd; then
         -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF >/dev/null
     cmake --build "$deps/zstd-build" -j 2 >/dev/null
     cmake --install "$deps/zstd-build" >/dev/null
+fi
+
+if ! have_sdl2; then
+    source_dir=$(fetch libsdl2)
+    # The window needs video, events and the 2D renderer; sound goes through the system's own
+    # output (audio_windows.cpp), and joysticks, haptics, sensors and Vulkan are not used.
+    cmake -S "$source_dir" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF \
+        -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_VULKAN=OFF >/dev/null
+    cmake --build "$deps/sdl2-build" -j 2 >/dev/null
+    cmake --install "$deps/sdl2-build" >/dev/null
+fi
+
+# Dear ImGui has no build system of its own: its core is compiled into libimgui.a, and its
+# headers and the two backends browsebsa uses (SDL 2 events, SDL_Renderer drawing) are laid out
+# as Debian's libimgui-dev lays them out (include/imgui, include/imgui/backends, the backends'
+# sources in a folder of their own), so browsebsa's CMake file finds both builds the same way.
+if ! have_imgui; then
+    source_dir=$(fetch imgui)
+    mkdir -p "$deps/imgui-build" "$prefix/lib" "$prefix/include/imgui/backends" "$prefix/share/imgui/backends"
+    for unit in imgui imgui_draw imgui_tables imgui_widgets; do
+        x86_64-w64-mingw32-g++-posix -O2 -c "$source_dir/$unit.cpp" -I"$source_dir" \
+            -o "$deps/imgui-build/$unit.o"
+    done
+    rm -f "$prefix/lib/libimgui.a"
+    x86_64-w64-mingw32-ar rcs "$prefix/lib/libimgui.a" "$deps/imgui-build"/*.o
+    cp "$source_dir"/imgui.h "$source_dir"/imconfig.h "$source_dir"/imgui_internal.h "$source_dir"/imstb_*.h \
+        "$prefix/include/imgui/"
+    for backend in imgui_impl_sdl imgui_impl_sdlrenderer; do
+        cp "$source_dir/backends/$backend.h" "$prefix/include/imgui/backends/"
+        cp "$source_dir/backends/$backend.cpp" "$prefix/share/imgui/backends/"
+    done
 fi

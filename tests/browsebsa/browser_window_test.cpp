@@ -5,14 +5,12 @@
 //
 // With BROWSEBSA_SCREENSHOTS=DIR set, each kind of view is also written to DIR/browse-*.png.
 
-// Google Test comes before FLTK: the X11 headers that fl_draw.H brings define None and Status.
-#include <gtest/gtest.h>
-
 #include "browser_window.h"
 
-#include <FL/Fl.H>
-#include <FL/fl_draw.H>
+#include <SDL.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
@@ -33,11 +31,8 @@ namespace {
 struct Screen {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::uint32_t At(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return rgb[at] | std::uint32_t{rgb[at + 1]} << 8 | std::uint32_t{rgb[at + 2]} << 16;
-    }
+    std::vector<std::uint32_t> colours;
+    std::uint32_t At(int x, int y) const { return colours[static_cast<std::size_t>(y) * width + x]; }
 };
 
 // The side file's "key: value" item.
@@ -55,6 +50,14 @@ std::pair<int, int> Pair(const std::string& text, const char* separator) {
     return {std::stoi(text.substr(0, at)), std::stoi(text.substr(at + std::string(separator).size()))};
 }
 
+// SDL's video stays initialised for the whole run, each window taking and giving back a hold of
+// its own: quitting it unloads the X libraries SDL loaded, and LeakSanitizer would then report
+// what they keep for a display as leaks, their roots gone with the libraries' data.
+class SdlVideo : public ::testing::Environment {
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+};
+[[maybe_unused]] ::testing::Environment* const kSdlVideo = ::testing::AddGlobalTestEnvironment(new SdlVideo);
+
 class BrowserGui : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,20 +67,14 @@ protected:
         unpacked = game.Run("unpackbsa", "\r\n\r\n").out;
         window = std::make_unique<BrowserWindow>(1100, 720);
         window->quiet = true;
-        window->show();
         Settle();
         ASSERT_TRUE(window->OpenArchive((game.path() / "GLOBAL.BSA").string())) << window->Messages();
         Settle();
     }
 
-    void TearDown() override {
-        window->hide();
-        Settle();
-    }
-
-    static void Settle() {
-        for (int k = 0; k < 5; ++k) Fl::wait(0.02);
-        Fl::flush();
+    // ImGui lays a change out in the frame after it: a few frames settle it.
+    void Settle() {
+        for (int k = 0; k < 3; ++k) window->Frame();
     }
 
     // Filters the list down to the entry and selects it.
@@ -95,16 +92,13 @@ protected:
 
     Screen Grab(int x, int y, int w, int h) {
         Settle();
-        window->make_current();
-        Screen screen{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3)};
-        fl_read_image(screen.rgb.data(), x, y, w, h);
-        return screen;
+        return Screen{w, h, window->ReadPixels(x, y, w, h)};
     }
 
     void Screenshot(const std::string& name) {
         const char* folder = std::getenv("BROWSEBSA_SCREENSHOTS");
         if (!folder) return;
-        Screen screen = Grab(0, 0, window->w(), window->h());
+        Screen screen = Grab(0, 0, window->Width(), window->Height());
         Bytes png = EncodeRgbaPng(static_cast<std::uint32_t>(screen.width), static_cast<std::uint32_t>(screen.height),
                                   [&](std::uint32_t y, std::uint8_t* row) {
                                       for (int x = 0; x < screen.width; ++x) {
@@ -122,6 +116,7 @@ protected:
     // Checks the picture the view draws at zoom against the top-left width x height of the PNG
     // unpackbsa wrote: opaque pixels in their colour, transparent ones as the checkerboard.
     void ExpectDrawn(const std::string& png, int width, int height, int zoom) {
+        Settle();  // the canvas has its place once a frame drew it
         PngPicture picture = PngPicture::Decode(game.Read(png), png);
         PictureCanvas& canvas = window->view().pictureCanvas();
         Screen screen = Grab(canvas.PictureLeft(), canvas.PictureTop(), width * zoom, height * zoom);
@@ -165,11 +160,7 @@ TEST_F(BrowserGui, PicturesAndTileStripsAreDrawnInTheirColoursAtEveryZoom) {
 
     // The mouse over pixel 2, 1 of the strip says its index and colour.
     PictureCanvas& canvas = window->view().pictureCanvas();
-    std::string hovered;
-    canvas.onHover = [&](const std::string& said) { hovered = said; };
-    Fl::e_x = canvas.PictureLeft() + 2 * 4 + 1;
-    Fl::e_y = canvas.PictureTop() + 1 * 4 + 1;
-    canvas.handle(FL_MOVE);
+    const std::string hovered = canvas.HoverAt(canvas.PictureLeft() + 2 * 4 + 1, canvas.PictureTop() + 1 * 4 + 1);
     const Bytes strip = window->document()->Stored(window->EntryAt(static_cast<std::size_t>(window->SelectedRow())));
     PngPicture tiles = PngPicture::Decode(game.Read("GLOBAL/SET/TILES.PNG"), "TILES.PNG");
     char expected[96];
@@ -245,9 +236,8 @@ TEST_F(BrowserGui, SoundsMusicTextAndOtherEntriesShowWhatTheyHold) {
     MusicCanvas& roll = window->view().musicCanvas();
     Screen drawn = Grab(roll.x(), roll.y(), roll.w(), roll.h());
     for (auto [channel, count] : channels) {
-        uchar r, g, b;
-        Fl::get_color(MusicCanvas::ChannelColour(channel), r, g, b);
-        const std::uint32_t colour = r | std::uint32_t{g} << 8 | std::uint32_t{b} << 16;
+        const std::uint32_t rrggbb = MusicCanvas::ChannelColour(channel);
+        const std::uint32_t colour = (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
         bool found = false;
         for (int y = 0; y < drawn.height && !found; ++y) {
             for (int x = 0; x < drawn.width && !found; ++x) found = drawn.At(x, y) == colour;
@@ -338,6 +328,66 @@ TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
     ASSERT_NE(at, std::string::npos);
     const std::string line = repacked.out.substr(at, repacked.out.find("\r\n", at) - at);
     EXPECT_NE(window->Messages().find("\n" + line + "\n"), std::string::npos) << window->Messages();
+}
+
+// A frame drawn without a person at the display: the list's rows where the window says they are,
+// their names drawn in them, and the selected one in the selection's colour.
+TEST_F(BrowserGui, TheListDrawsItsRowsWithTheSelectionMarked) {
+    window->SetFilter(".IMG");
+    ASSERT_GE(window->ListedCount(), 3u);
+    window->SelectRow(1);
+    Settle();
+    // The rows' bands down the list, as the window reports them.
+    constexpr int kX = 20;
+    std::map<int, std::pair<int, int>> bands;
+    for (int y = 0; y < window->Height(); ++y) {
+        const int row = window->RowAt(kX, y);
+        if (row < 0) continue;
+        auto [at, inserted] = bands.try_emplace(row, y, y);
+        at->second.second = y;
+    }
+    ASSERT_EQ(bands.size(), window->ListedCount());
+    EXPECT_EQ(window->RowAt(window->Width() - 5, bands[0].first), -1) << "the view is no row";
+    // Each band holds text: pixels far darker than its most common colour, the background.
+    std::map<int, std::uint32_t> backgrounds;
+    for (const auto& [row, band] : bands) {
+        const auto [top, bottom] = band;
+        Screen drawn = Grab(0, top, 300, bottom - top + 1);
+        std::map<std::uint32_t, int> counts;
+        for (std::uint32_t colour : drawn.colours) ++counts[colour];
+        const std::uint32_t background =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        backgrounds[row] = background;
+        auto brightness = [](std::uint32_t c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + (c >> 16); };
+        const bool text = std::any_of(drawn.colours.begin(), drawn.colours.end(),
+                                      [&](std::uint32_t c) { return brightness(c) + 300 < brightness(background); });
+        EXPECT_TRUE(text) << "no name drawn in row " << row;
+    }
+    // The selected row's background is its own; rows 0 and 2, both unselected, share theirs.
+    EXPECT_NE(backgrounds[1], backgrounds[0]);
+    EXPECT_NE(backgrounds[1], backgrounds[2]);
+    EXPECT_EQ(backgrounds[0], backgrounds[2]);
+}
+
+// The animation's clock: a frame a tenth of a second, nothing while paused.
+TEST_F(BrowserGui, AnAnimationMovesOnAFrameEachTenthOfASecondOfItsClock) {
+    Select("RAT1.CFA");
+    EntryView& view = window->view();
+    ASSERT_TRUE(view.Playing());
+    ASSERT_GE(view.pictureCanvas().FrameCount(), 3u);
+    view.TogglePlaying();
+    view.pictureCanvas().SetFrame(0);
+    EXPECT_LT(view.Tick(50.0), 0.0);
+    view.TogglePlaying();
+    EXPECT_NEAR(view.Tick(50.0), kFrameSeconds, 1e-9);
+    EXPECT_EQ(view.pictureCanvas().frame(), 0u);
+    EXPECT_NEAR(view.Tick(50.06), kFrameSeconds - 0.06, 1e-9);
+    EXPECT_EQ(view.pictureCanvas().frame(), 0u);
+    view.Tick(50.1);
+    EXPECT_EQ(view.pictureCanvas().frame(), 1u);
+    EXPECT_EQ(view.FrameText(), "frame 1 of " + std::to_string(view.pictureCanvas().FrameCount()));
+    view.Tick(50.2);
+    EXPECT_EQ(view.pictureCanvas().frame(), 2u);
 }
 
 TEST_F(BrowserGui, RefusedInputSaysWhyAndChangesNothing) {
