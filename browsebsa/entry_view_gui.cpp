@@ -38,6 +38,28 @@ void CopyTexture(const ImDrawList*, const ImDrawCmd* command) {
     SDL_RenderCopy(copy->renderer, copy->texture, nullptr, &to);
 }
 
+void ZoomCombo(EntryView& view, const std::function<void(std::function<void()>)>& later) {
+    const int zoom = view.pictureCanvas().zoom();
+    int item = zoom >= 8 ? 3 : zoom >= 4 ? 2 : zoom >= 2 ? 1 : 0;
+    ImGui::SetNextItemWidth(60);
+    if (ImGui::Combo("Zoom", &item, kZooms, 4)) later([&view, item] { view.SetZoom(1 << item); });
+}
+
+// A menu of names, the chosen one shown; chosen is told the item picked.
+void NameCombo(const char* label, const std::vector<std::string>& names, int current, float width,
+               const std::function<void(int)>& chosen) {
+    ImGui::SetNextItemWidth(width);
+    const bool inRange = current >= 0 && static_cast<std::size_t>(current) < names.size();
+    if (!ImGui::BeginCombo(label, inRange ? names[static_cast<std::size_t>(current)].c_str() : "")) return;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        // The ids keep two levels of the same name apart.
+        ImGui::PushID(static_cast<int>(k));
+        if (ImGui::Selectable(names[k].c_str(), static_cast<int>(k) == current)) chosen(static_cast<int>(k));
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
 }  // namespace
 
 EntryViewGui::~EntryViewGui() {
@@ -50,9 +72,7 @@ void EntryViewGui::Draw(EntryView& view, const std::function<void(std::function<
     switch (view.kind()) {
         case EntryView::Kind::kPictures: {
             PictureCanvas& canvas = view.pictureCanvas();
-            int zoomItem = canvas.zoom() >= 8 ? 3 : canvas.zoom() >= 4 ? 2 : canvas.zoom() >= 2 ? 1 : 0;
-            ImGui::SetNextItemWidth(60);
-            if (ImGui::Combo("Zoom", &zoomItem, kZooms, 4)) later([&view, zoomItem] { view.SetZoom(1 << zoomItem); });
+            ZoomCombo(view, later);
             ImGui::SameLine();
             const std::vector<std::string> names = view.PaletteNames();
             ImGui::SetNextItemWidth(170);
@@ -82,6 +102,19 @@ void EntryViewGui::Draw(EntryView& view, const std::function<void(std::function<
             DrawPicture(view);
             return;
         }
+        case EntryView::Kind::kMap: {
+            ZoomCombo(view, later);
+            ImGui::SameLine();
+            NameCombo("Level", view.MapLevelNames(), view.mapLevelItem(), 200,
+                      [&view, later](int item) { later([&view, item] { view.ChooseMapLevel(item); }); });
+            ImGui::SameLine();
+            NameCombo("Layer", view.MapLayerNames(), view.mapLayerItem(), 90,
+                      [&view, later](int item) { later([&view, item] { view.ChooseMapLayer(item); }); });
+            ImGui::SameLine(0, 12);
+            ImGui::TextUnformatted(hover_.c_str());
+            DrawPicture(view);
+            return;
+        }
         case EntryView::Kind::kSound:
         case EntryView::Kind::kMusic:
             if (ImGui::Button("Play", ImVec2(60, 0))) later([&view] { view.Play(); });
@@ -102,7 +135,7 @@ void EntryViewGui::DrawPicture(EntryView& view) {
     const CanvasPlace place = PlaceCanvas();
     canvas.Place(place);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    hover_ = ImGui::IsItemHovered() ? canvas.HoverAt(static_cast<int>(mouse.x), static_cast<int>(mouse.y)) : "";
+    hover_ = ImGui::IsItemHovered() ? view.HoverAt(static_cast<int>(mouse.x), static_cast<int>(mouse.y)) : "";
 
     const int left = canvas.PictureLeft();
     const int top = canvas.PictureTop();

@@ -184,6 +184,53 @@ void EntryView::ShowOnly(Kind kind) {
     if (kind != Kind::kPictures) playing_ = false;
 }
 
+// ---- maps ----
+
+void EntryView::DrawMapLevel() {
+    EntryPictures pictures = DrawLevel(map_, mapLevel_, mapLayer_);
+    caption_ = mapName_ + ": " + std::to_string(map_.width) + " x " + std::to_string(map_.depth) + " cells, " +
+               std::to_string(map_.levels.size()) + (map_.levels.size() == 1 ? " level" : " levels");
+    // The cells are drawn in the tileset's colours: no other palette means anything for them.
+    paletteItems_ = {{"the tileset's colours", pictures.colours}};
+    paletteItem_ = 0;
+    picture_.Show(std::move(pictures));
+}
+
+std::vector<std::string> EntryView::MapLevelNames() const {
+    std::vector<std::string> names;
+    for (const MapLevel& level : map_.levels) names.push_back(level.name);
+    return names;
+}
+
+std::vector<std::string> EntryView::MapLayerNames() const {
+    std::vector<std::string> names = {"All"};
+    if (mapLevel_ < map_.levels.size()) {
+        for (const MapLayerCells& layer : map_.levels[mapLevel_].layers) names.push_back(layer.name);
+    }
+    return names;
+}
+
+void EntryView::ChooseMapLevel(int item) {
+    if (kind_ != Kind::kMap || item < 0 || static_cast<std::size_t>(item) >= map_.levels.size()) return;
+    mapLevel_ = static_cast<std::size_t>(item);
+    // Levels need not hold the same layers: the choice starts again from all of them.
+    mapLayer_ = kAllLayers;
+    DrawMapLevel();
+}
+
+void EntryView::ChooseMapLayer(int item) {
+    if (kind_ != Kind::kMap || item < 0 || static_cast<std::size_t>(item) > map_.levels[mapLevel_].layers.size()) return;
+    mapLayer_ = item == 0 ? kAllLayers : static_cast<std::size_t>(item) - 1;
+    DrawMapLevel();
+}
+
+std::string EntryView::HoverAt(int x, int y) const {
+    if (kind_ != Kind::kMap) return picture_.HoverAt(x, y);
+    if (x < picture_.PictureLeft() || y < picture_.PictureTop()) return "";
+    return CellText(map_, mapLevel_, mapLayer_, (x - picture_.PictureLeft()) / picture_.zoom(),
+                    (y - picture_.PictureTop()) / picture_.zoom());
+}
+
 void EntryView::Clear() {
     audio_.Stop();
     ++shownCount_;
@@ -205,6 +252,17 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
         ShowOnly(Kind::kText);
     };
     if (!converter) return showHex(entry.name + ": " + std::to_string(entry.size) + " bytes, of a type unpackbsa does not convert");
+
+    if (std::optional<ShownMap> shown = ReadMapLevels(entry)) {
+        if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showHex(stored->warning.empty() ? entry.name + " is cut short by the end of the archive" : stored->warning);
+        mapName_ = entry.name;
+        map_ = std::move(std::get<MapLevels>(*shown));
+        mapLevel_ = 0;
+        mapLayer_ = kAllLayers;
+        DrawMapLevel();
+        ShowOnly(Kind::kMap);
+        return;
+    }
 
     if (std::optional<Shown> shown = converter->Pictures(entry, context)) {
         if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showHex(stored->warning.empty() ? entry.name + " is cut short by the end of the archive" : stored->warning);

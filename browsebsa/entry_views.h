@@ -1,7 +1,7 @@
 #pragma once
 // The view of the selected entry, apart from any toolkit: what each kind of entry shows
-// (pictures and animations, a sound's waveform, a song's piano roll, INF text and the hex view
-// of every other entry), the caption above it, and the state of its controls (zoom, palette,
+// (pictures and animations, a map's levels from above, a sound's waveform, a song's piano roll,
+// INF text and the hex view of every other entry), the caption above it, and the state of its controls (zoom, palette,
 // frame, playing). The window draws this state (entry_view_gui.cpp) and sends the commands;
 // the tests call both directly.
 
@@ -14,6 +14,7 @@
 
 #include "audio.h"
 #include "converter.h"
+#include "map_pictures.h"
 #include "xmi.h"
 
 // Index 0 is drawn as this checkerboard of 4 x 4 screen pixels (colour values R + 256 G +
@@ -121,7 +122,8 @@ private:
 // The pane that shows the selected entry in the view of its kind.
 class EntryView {
 public:
-    enum class Kind { kNone, kPictures, kSound, kMusic, kText };
+    // A map is drawn on the picture canvas, a level and a layer at a time.
+    enum class Kind { kNone, kPictures, kMap, kSound, kMusic, kText };
 
     explicit EntryView(AudioOut& audio);
 
@@ -158,6 +160,18 @@ public:
     bool ChoosePalette(int item);
     void UseOwnPaletteOf(const std::string& name);
 
+    // A map's level and layer menus: the levels' names, and "All" then the chosen level's
+    // layers; the items chosen, and choosing one, which draws the level anew.
+    std::vector<std::string> MapLevelNames() const;
+    std::vector<std::string> MapLayerNames() const;
+    int mapLevelItem() const { return static_cast<int>(mapLevel_); }
+    int mapLayerItem() const { return mapLayer_ == kAllLayers ? 0 : static_cast<int>(mapLayer_) + 1; }
+    void ChooseMapLevel(int item);
+    void ChooseMapLayer(int item);
+    // What is under the window pixel x, y: a map's cell values, or a picture's index and
+    // colour; "" off the picture.
+    std::string HoverAt(int x, int y) const;
+
     void StepFrame();
     void TogglePlaying();
     bool Playing() const { return playing_; }
@@ -172,6 +186,7 @@ public:
 private:
     void ShowOnly(Kind kind);
     void SayCannotPlay();
+    void DrawMapLevel();
 
     AudioOut& audio_;
     Kind kind_ = Kind::kNone;
@@ -186,6 +201,10 @@ private:
     bool saidCannotPlay_ = false;
     std::vector<std::pair<std::string, ColourTable>> paletteItems_;
     int paletteItem_ = 0;
+    std::string mapName_;
+    MapLevels map_;
+    std::size_t mapLevel_ = 0;
+    std::size_t mapLayer_ = kAllLayers;
     Bytes samples_;
     std::uint32_t rate_ = 0;
     Bytes midi_;

@@ -14,6 +14,7 @@
 #include "failure.h"
 #include "game_directory.h"
 #include "png_maker.h"
+#include "tmx.h"
 
 namespace fs = std::filesystem;
 
@@ -83,8 +84,14 @@ std::string LineStartingWith(const std::string& out, const std::string& prefix) 
 
 TEST_F(SampleArchive, SavedArchiveIsWhatRepackbsaMakesFromTheSameFiles) {
     // The work tree changed as a modder would: CITY.PNG painted anew, DOOR.WAV saved by an
-    // editor at 44.1 kHz stereo, SAMPLE.MIF left out, TOWNS.INF renamed, a tile strip added.
+    // editor at 44.1 kHz stereo, a cell of CRYPT's map painted anew, SAMPLE.MIF left out,
+    // TOWNS.INF renamed, a tile strip added.
     auto [width, height] = PngSize(game.Read("GLOBAL/IMG/CITY.PNG"));
+    TmxMap crypt = ReadTmx(game.Read("GLOBAL/MIF/CRYPT.TMX"), "CRYPT.TMX");
+    ASSERT_EQ(crypt.layers.at(0).kind, TmxLayerKind::kGroup);
+    std::uint32_t& cell = crypt.layers[0].layers.at(0).gids.at(0);
+    cell = cell == crypt.firstGid + 0x0202 ? crypt.firstGid + 0x0303 : crypt.firstGid + 0x0202;
+    game.Write("GLOBAL/MIF/CRYPT.TMX", WriteTmx(crypt));
     game.Write("GLOBAL/IMG/CITY.PNG", PaintedPng(width, height, 7));
     std::string wav = std::string(BSAGEN) + " wav '" + Path(game, "GLOBAL/VOC/DOOR.WAV") + "' > /dev/null";
     ASSERT_EQ(std::system(wav.c_str()), 0);
@@ -98,6 +105,7 @@ TEST_F(SampleArchive, SavedArchiveIsWhatRepackbsaMakesFromTheSameFiles) {
     EXPECT_TRUE(document->Replace(IndexOf(*document, "CITY.IMG"), Path(game, "GLOBAL/IMG/CITY.PNG")).empty());
     std::vector<std::string> soundNotes =
         document->Replace(IndexOf(*document, "DOOR.VOC"), Path(game, "GLOBAL/VOC/DOOR.WAV"));
+    EXPECT_TRUE(document->Replace(IndexOf(*document, "CRYPT.MIF"), Path(game, "GLOBAL/MIF/CRYPT.TMX")).empty());
     document->Delete(IndexOf(*document, "SAMPLE.MIF"));
     EXPECT_EQ(document->Rename(IndexOf(*document, "TOWNS.INF"), "TOWNS2"), "TOWNS2.INF");
     EXPECT_TRUE(document->Add(Path(game, "GLOBAL/SET/ZZADD.PNG"), "SET").empty());

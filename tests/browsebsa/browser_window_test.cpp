@@ -22,6 +22,7 @@
 #include "midi_messages.h"
 #include "png_file.h"
 #include "png_maker.h"
+#include "tmx.h"
 
 namespace fs = std::filesystem;
 
@@ -253,7 +254,7 @@ TEST_F(BrowserGui, SoundsMusicTextAndOtherEntriesShowWhatTheyHold) {
     EXPECT_EQ(window->view().Text(), clear);
     Screenshot("text");
 
-    // A map entry in hex.
+    // A damaged map in hex.
     Select("SAMPLE.MIF");
     const Bytes mif = game.Read("GLOBAL/MIF/SAMPLE.MIF");
     char first[64];
@@ -269,6 +270,88 @@ TEST_F(BrowserGui, SoundsMusicTextAndOtherEntriesShowWhatTheyHold) {
         EXPECT_NE(unpacked.find(warning + "\r\n"), std::string::npos) << warning;
     }
     Screenshot("damaged");
+}
+
+// A map's levels from above: every cell of each layer, and of all of them, in the colour of its
+// tile, for the cells of the map unpackbsa wrote; a level and its layers named as that map
+// names them.
+TEST_F(BrowserGui, MapsAreDrawnFromAboveALevelAndALayerAtATime) {
+    for (const char* entry : {"CRYPT.MIF", "WILD001.RMD"}) {
+        SCOPED_TRACE(entry);
+        Select(entry);
+        EntryView& view = window->view();
+        ASSERT_EQ(view.kind(), EntryView::Kind::kMap) << view.Caption();
+        view.SetZoom(1);
+        const std::string stem = std::string(entry).substr(0, std::string(entry).find('.'));
+        const std::string folder = std::string(entry).substr(stem.size() + 1);
+        const TmxMap map = ReadTmx(game.Read("GLOBAL/" + folder + "/" + stem + ".TMX"), stem + ".TMX");
+
+        // An RMD is one level of tile layers; a MIF's levels are groups of them.
+        std::vector<std::pair<std::string, std::vector<const TmxLayer*>>> levels;
+        for (const TmxLayer& layer : map.layers) {
+            if (layer.kind == TmxLayerKind::kGroup) {
+                levels.push_back({layer.name, {}});
+                for (const TmxLayer& inner : layer.layers) {
+                    if (inner.kind == TmxLayerKind::kTiles) levels.back().second.push_back(&inner);
+                }
+            } else if (layer.kind == TmxLayerKind::kTiles) {
+                if (levels.empty()) levels.push_back({entry, {}});
+                levels.back().second.push_back(&layer);
+            }
+        }
+        std::vector<std::string> levelNames;
+        for (const auto& level : levels) levelNames.push_back(level.first);
+        EXPECT_EQ(view.MapLevelNames(), levelNames);
+
+        for (std::size_t level = 0; level < levels.size(); ++level) {
+            view.ChooseMapLevel(static_cast<int>(level));
+            std::vector<std::string> layerNames = {"All"};
+            for (const TmxLayer* layer : levels[level].second) layerNames.push_back(layer->name);
+            EXPECT_EQ(view.MapLayerNames(), layerNames);
+            for (std::size_t item = 0; item < layerNames.size(); ++item) {
+                view.ChooseMapLayer(static_cast<int>(item));
+                Settle();
+                // The value a cell shows: its layer's, or from above the highest layer's that
+                // is not empty there.
+                auto shown = [&](std::size_t cell) -> std::uint16_t {
+                    for (const char* name : {"MAP2", "MAP1", "FLOR"}) {
+                        for (const TmxLayer* layer : levels[level].second) {
+                            if ((item == 0 ? layer->name != name : layer != levels[level].second[item - 1])) continue;
+                            const std::uint32_t gid = layer->gids[cell] & ~kTmxGidFlags;
+                            if (gid != 0) return static_cast<std::uint16_t>(gid - map.firstGid);
+                            if (item != 0) return 0;
+                        }
+                    }
+                    return 0;
+                };
+                const PictureCanvas& canvas = view.pictureCanvas();
+                const int cellsAcross = std::min<int>(static_cast<int>(map.width), (canvas.x() + canvas.w() - canvas.PictureLeft()) / 8);
+                const int cellsDown = std::min<int>(static_cast<int>(map.height), (canvas.y() + canvas.h() - canvas.PictureTop()) / 8);
+                ASSERT_GT(cellsAcross, 8);
+                ASSERT_GT(cellsDown, 8);
+                Screen screen = Grab(canvas.PictureLeft(), canvas.PictureTop(), cellsAcross * 8, cellsDown * 8);
+                int wrong = 0;
+                for (int y = 0; y < cellsDown; ++y) {
+                    for (int x = 0; x < cellsAcross; ++x) {
+                        // The middle of a cell is its tile's background (a wall's frame is at its edge).
+                        const int sx = x * 8 + 4, sy = y * 8 + 4;
+                        const std::uint16_t value = shown(static_cast<std::size_t>(y) * map.width + static_cast<std::size_t>(x));
+                        const std::uint32_t expected = value == 0 ? ((sx / 4 + sy / 4) % 2 == 0 ? kCheckerLight : kCheckerDark)
+                                                                  : VoxelColours()[VoxelLookOf(value).background] & 0xFFFFFF;
+                        if (screen.At(sx, sy) != expected && ++wrong <= 3) {
+                            ADD_FAILURE() << levelNames[level] << " " << layerNames[item] << " cell " << x << ", " << y
+                                          << " (value " << std::hex << value << "): drawn " << screen.At(sx, sy)
+                                          << ", expected " << expected;
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << levelNames[level] << " " << layerNames[item];
+            }
+        }
+        view.SetZoom(2);
+    }
+    Select("CRYPT.MIF");
+    Screenshot("map");
 }
 
 TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
