@@ -122,9 +122,10 @@ int StartProcess(const std::vector<std::string>& command, const fs::path& input,
     const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
                          CreateProcessW(nullptr, wideLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         directory.c_str(), &startup, &process);
+    const DWORD error = GetLastError();
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    if (!started) throw std::runtime_error("cannot start " + line + " (error " + std::to_string(GetLastError()) + ")");
+    if (!started) throw std::runtime_error("cannot start " + line + " (error " + std::to_string(error) + ")");
     CloseHandle(process.hThread);
     Processes()[static_cast<int>(process.dwProcessId)] = process.hProcess;
     return static_cast<int>(process.dwProcessId);
