@@ -65,8 +65,8 @@ dist: deb windows-zip
 
 # The four programs cross-built for 64-bit Windows (no DLL needed beside them), and the
 # end-to-end tests run once more against them under wine, in a wine prefix of their own; the
-# windows of the font editor and of browsebsa are driven under Xvfb, and browsebsa's sound
-# output is checked on its own.
+# windows of the font editor and of browsebsa are driven under Xvfb, browsebsa's window tests
+# run as a Windows program there too, and browsebsa's sound output is checked on its own.
 windows-deps:
 	@sh scripts/install-windows-deps.sh
 
@@ -74,7 +74,7 @@ windows: deps windows-deps
 	sh scripts/build-mingw-libraries.sh $(WINDOWS_BUILD)/deps cmake/mingw-w64.cmake
 	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZERIN_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
-	  -DZERIN_TESTS=OFF -DZERIN_FONTEDIT=ON -DZERIN_BROWSEBSA_WINDOW=ON
+	  -DZERIN_TESTS=OFF -DZERIN_WINDOWS_GUI_TESTS=ON -DZERIN_FONTEDIT=ON -DZERIN_BROWSEBSA_WINDOW=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target unpackbsa repackbsa fontedit browsebsa
 
 # The Windows zip: $(WINDOWS_BUILD)/packaging/$(ZIP).
@@ -89,10 +89,11 @@ test-windows: build windows-zip
 	$(WINE_ENV) wine wineboot --init 2>/dev/null
 	cd $(BUILD) && $(WINE_ENV) ZERIN_TEST_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin ZERIN_TEST_EXE_SUFFIX=.exe \
 	  ZERIN_TEST_RUNNER=wine ctest -L e2e --output-on-failure -j $(JOBS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target fontedit_boxtext browsebsa_audio_check
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target fontedit_boxtext browsebsa_audio_check browsebsa_window_tests
 	$(WINE_ENV) sh tests/fontedit/wine_test.sh $(BUILD) $(WINDOWS_BUILD)
 	$(WINE_ENV) sh tests/browsebsa/wine_audio_test.sh $(WINDOWS_BUILD)
 	$(WINE_ENV) sh tests/browsebsa/wine_window_test.sh $(BUILD) $(WINDOWS_BUILD)
+	$(WINE_ENV) sh tests/browsebsa/wine_gui_tests.sh $(WINDOWS_BUILD)
 	$(WINE_ENV) sh packaging/check-zip.sh $(WINDOWS_BUILD)/packaging/$(ZIP) $(BUILD)/bench/bsagen
 
 # A sample font to try the editor on, written by the build's own generator: build/bin/fontedit build/sample.fnt

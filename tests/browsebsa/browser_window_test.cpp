@@ -62,8 +62,7 @@ class SdlVideo : public ::testing::Environment {
 class BrowserGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string command = std::string(BSAGEN) + " sample '" + game.path().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(RunTool(BSAGEN, {"sample", game.path().string()}), 0);
         original = game.Read("GLOBAL.BSA");
         unpacked = game.Run("unpackbsa", "\r\n\r\n").out;
         window = std::make_unique<BrowserWindow>(1100, 720);
@@ -369,8 +368,7 @@ TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
         }
     }
     game.Write("GLOBAL/IMG/CITY.PNG", MakeRgbaPng(painted));
-    std::string wav = std::string(BSAGEN) + " wav '" + (game.path() / "GLOBAL/VOC/DOOR.WAV").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(wav.c_str()), 0);
+    ASSERT_EQ(RunTool(BSAGEN, {"wav", (game.path() / "GLOBAL/VOC/DOOR.WAV").string()}), 0);
     game.WriteText("GLOBAL/MIF/Files.txt", "CRYPT.TMX\r\nSHORT.TMX\r\n");
     RgbaPixels strip{64, 2, std::vector<std::uint32_t>(128, 0x336699), std::vector<std::uint8_t>(128, 255)};
     game.Write("GLOBAL/SET/ZZADD.PNG", MakeRgbaPng(strip));
@@ -402,6 +400,10 @@ TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
     EXPECT_EQ(window->Title(), "GLOBAL.BSA - browsebsa");
     const Bytes saved = game.Read("GLOBAL.BSA");
     EXPECT_EQ(game.Read("GLOBAL.BSA.ORIG"), original);
+    // The window holds the archive it shows open, and Windows lets no other program replace a
+    // file that is open: the window closes before repackbsa writes GLOBAL.BSA anew.
+    const std::string messages = window->Messages();
+    window.reset();
 
     RunResult repacked = game.Run("repackbsa", "\r\n\r\n");
     ASSERT_EQ(repacked.status, 0) << repacked.out;
@@ -410,7 +412,7 @@ TEST_F(BrowserGui, ChangesMadeInTheWindowSaveAsRepackbsaPacksThem) {
     const std::size_t at = repacked.out.find("DOOR.WAV: ");
     ASSERT_NE(at, std::string::npos);
     const std::string line = repacked.out.substr(at, repacked.out.find("\r\n", at) - at);
-    EXPECT_NE(window->Messages().find("\n" + line + "\n"), std::string::npos) << window->Messages();
+    EXPECT_NE(messages.find("\n" + line + "\n"), std::string::npos) << messages;
 }
 
 // A frame drawn without a person at the display: the list's rows where the window says they are,
@@ -478,7 +480,9 @@ TEST_F(BrowserGui, RefusedInputSaysWhyAndChangesNothing) {
     EXPECT_FALSE(window->RenameSelected("A/B"));
     EXPECT_FALSE(window->RenameSelected("FIFTEEN-CHARS"));
     game.Write("GLOBAL/VOC/DOOR.WAV", Bytes{'R', 'I', 'F', 'F'});
-    EXPECT_FALSE(window->ReplaceSelected((game.path() / "GLOBAL/VOC/DOOR.WAV").string()));
+    // The path in the system's own spelling, as the message repeats it ("\\" on Windows).
+    const std::string wav = (game.path() / "GLOBAL" / "VOC" / "DOOR.WAV").string();
+    EXPECT_FALSE(window->ReplaceSelected(wav));
     window->Dropped("http://example.invalid/A.PNG", 0);
     EXPECT_FALSE(window->document()->Modified());
     EXPECT_EQ(window->Title(), "GLOBAL.BSA - browsebsa");
@@ -487,7 +491,7 @@ TEST_F(BrowserGui, RefusedInputSaysWhyAndChangesNothing) {
          {std::string("The name \"A/B\" is not a plain file name; an entry's name must not be empty, \".\" or \"..\", "
                       "and must not hold \"/\" or \"\\\".\n"),
           std::string("The name \"FIFTEEN-CHARS.VOC\" is 17 characters long; an archive holds names of at most 14.\n"),
-          "Cannot read the WAV file " + (game.path() / "GLOBAL/VOC/DOOR.WAV").string(),
+          "Cannot read the WAV file " + wav + ": ",
           std::string("Only a file can be dropped here, not \"http://example.invalid/A.PNG\".\n")}) {
         EXPECT_NE(messages.find(line), std::string::npos) << line << " not in:\n" << messages;
     }

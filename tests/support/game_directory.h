@@ -4,7 +4,7 @@
 //
 // The environment can point the tests at other builds of the programs:
 //   ZERIN_TEST_BIN_DIR     where the programs are (default: this build's bin directory)
-//   ZERIN_TEST_EXE_SUFFIX  appended to program names (".exe")
+//   ZERIN_TEST_EXE_SUFFIX  appended to program names (".exe"; the default of a Windows build)
 //   ZERIN_TEST_RUNNER      a command that runs them ("wine")
 
 #include <cstdint>
@@ -69,6 +69,10 @@ private:
     std::vector<std::string> environment_;
     bool unprivileged_ = false;
 };
+
+// Runs a program that is no part of a game directory (a test tool such as bsagen) with the given
+// arguments, its standard output discarded; returns its exit status.
+int RunTool(const std::string& executable, const std::vector<std::string>& arguments);
 
 // True when the programs under test are the Windows build (ZERIN_TEST_EXE_SUFFIX ".exe"). Where
 // the platforms differ by design, a test states each one's expectation: Windows prints paths
