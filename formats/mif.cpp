@@ -62,8 +62,10 @@ MifText ReadText(std::span<const std::uint8_t> data) {
 
 // Reads a layer chunk's data into layer, or says why it cannot be.
 // A layer's cells from and to its little-endian words: a copy where the machine is
-// little-endian, as the layers are the bulk of a map.
+// little-endian, as the layers are the bulk of a map. A layer of no cells copies nothing: its
+// vector may hold no storage at all, and memcpy must not be given a null pointer.
 void CopyWords(const std::uint8_t* words, std::vector<std::uint16_t>& cells) {
+    if (cells.empty()) return;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(cells.data(), words, 2 * cells.size());
     } else {
@@ -72,6 +74,7 @@ void CopyWords(const std::uint8_t* words, std::vector<std::uint16_t>& cells) {
 }
 
 void CopyWords(const std::vector<std::uint16_t>& cells, std::uint8_t* words) {
+    if (cells.empty()) return;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(words, cells.data(), 2 * cells.size());
     } else {
