@@ -16,7 +16,7 @@ found=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||' | sor
 
 # The versions are dpkg-shlibdeps's; the names are what the programs need on Debian 12.
 names=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | sort | tr '\n' ' ')
-[ "$names" = "libc6 libdeflate0 libfluidsynth3 libgcc-s1 libpng16-16 libpugixml1v5 libqt6core6 libqt6gui6 libqt6widgets6 libsamplerate0 libsdl2-2.0-0 libsndfile1 libstb0 libstdc++6 libzstd1 timgm6mb-soundfont " ] ||
+[ "$names" = "libc6 libdeflate0 libfluidsynth3 libgcc-s1 libpng16-16 libpugixml1v5 libqt6core6 libqt6gui6 libqt6widgets6 libsamplerate0 libsdl2-2.0-0 libsndfile1 libstb0 libstdc++6 libzstd1 timgm6mb-soundfont zlib1g " ] ||
     fail "depends on: $names"
 
 sudo=""
