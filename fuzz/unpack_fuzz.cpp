@@ -1,4 +1,5 @@
 // The whole unpack of an archive, into a game directory of its own.
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -54,7 +55,10 @@ void FuzzUnpack(FuzzInput input) {
             // An entry written as stored never holds more than the archive does, whatever its
             // directory claims; a keep file holds an entry's bytes after its own header. What a
             // converter makes (pictures, sounds, songs, side files and lists) may be larger.
-            const std::string extension = item.path().extension().string();
+            // The extension by the name's last dot: std::filesystem sees none in ".PNG", the
+            // picture of an entry whose name is all extension.
+            const std::string name = item.path().filename().string();
+            const std::string extension = name.substr(std::min(name.rfind('.'), name.size()));
             if (item.is_regular_file() && !IsConverted(extension)) {
                 const std::uint64_t most = archive.size() + (extension == ".KEEP" ? kKeepFileHeaderSize : 0);
                 FuzzCheck(item.file_size() <= most, "no entry file is larger than the archive");
