@@ -128,6 +128,8 @@ Sha256Stream::Sha256Stream(bool instructions)
     : instructions_(instructions), state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256Stream::Update(std::span<const std::uint8_t> bytes) {
+    // No bytes may come as a null pointer, which memcpy must not be given even for nothing.
+    if (bytes.empty()) return;
     length_ += bytes.size();
     std::size_t at = 0;
     if (pending_ > 0) {
