@@ -251,10 +251,14 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
         text_ = HexDump(entry.bytes);
         ShowOnly(Kind::kText);
     };
+    // An entry the unpacker carries as stored: its warning, or, without one, that it is cut short.
+    auto showStored = [&](const CarriedAsStored& stored) {
+        showHex(stored.warning.empty() ? entry.name + " is cut short by the end of the archive" : stored.warning);
+    };
     if (!converter) return showHex(entry.name + ": " + std::to_string(entry.size) + " bytes, of a type unpackbsa does not convert");
 
     if (std::optional<ShownMap> shown = ReadMapLevels(entry)) {
-        if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showHex(stored->warning.empty() ? entry.name + " is cut short by the end of the archive" : stored->warning);
+        if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showStored(*stored);
         mapName_ = entry.name;
         map_ = std::move(std::get<MapLevels>(*shown));
         mapLevel_ = 0;
@@ -265,7 +269,7 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
     }
 
     if (std::optional<Shown> shown = converter->Pictures(entry, context)) {
-        if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showHex(stored->warning.empty() ? entry.name + " is cut short by the end of the archive" : stored->warning);
+        if (auto* stored = std::get_if<CarriedAsStored>(&*shown)) return showStored(*stored);
         EntryPictures& pictures = std::get<EntryPictures>(*shown);
         const std::size_t frames = pictures.pictures.size();
         if (frames == 0) return showHex(entry.name + ": no frames");
@@ -291,7 +295,7 @@ void EntryView::ShowEntry(const EntryBytes& entry, const ConversionContext& cont
         // A sound or song the unpacker carries as stored shows its warning.
         Export exported = converter->ExportEntry(entry, context);
         if (auto* stored = std::get_if<CarriedAsStored>(&exported)) {
-            return showHex(stored->warning.empty() ? entry.name + " is cut short by the end of the archive" : stored->warning);
+            return showStored(*stored);
         }
     }
     if (code == kVoc) {
