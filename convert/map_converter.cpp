@@ -545,18 +545,16 @@ public:
     explicit MapConverter(std::string typeName) : typeName_(std::move(typeName)) {}
 
     Export ExportEntry(const EntryBytes& entry, const ConversionContext&) const override {
-        if (entry.IsCut()) return NotAMap(entry, "");
-        Result<MapFiles> map = MapOf(entry.bytes);
-        if (!map) return NotAMap(entry, map.problem);
+        std::variant<MapFiles, CarriedAsStored> map = FilesOf(entry);
+        if (auto* stored = std::get_if<CarriedAsStored>(&map)) return std::move(*stored);
+        MapFiles& files = std::get<MapFiles>(map);
         ExportedFiles exported;
         exported.listLine = ReplaceExtension(entry.name, kTmxExtension);
-        exported.files.push_back({exported.listLine, WriteTmx(map.value->map)});
-        if (map.value->layers) {
-            exported.files.push_back({ReplaceExtension(entry.name, kLayersExtension), *map.value->layers});
-        }
+        exported.files.push_back({exported.listLine, WriteTmx(files.map)});
+        if (files.layers) exported.files.push_back({ReplaceExtension(entry.name, kLayersExtension), *files.layers});
         // The proof makes the entry from the map as written, without its XML read back: the
         // map module writes and reads the same map, and the rest is the way back itself.
-        exported.makeBack = [this, made = std::move(*map.value), listLine = exported.listLine] {
+        exported.makeBack = [this, made = std::move(files), listLine = exported.listLine] {
             return Made(made.map, listLine, made.layers, ReplaceExtension(listLine, kLayersExtension), listLine);
         };
         return exported;
@@ -603,9 +601,17 @@ public:
         TmxMap map;
         std::optional<Bytes> layers;
     };
-    virtual Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const = 0;
+    // The map of an entry, or the warning with which it is carried as stored: damaged, or cut
+    // short by the end of the archive (no warning).
+    std::variant<MapFiles, CarriedAsStored> FilesOf(const EntryBytes& entry) const {
+        if (entry.IsCut()) return NotAMap(entry, "");
+        Result<MapFiles> map = MapOf(entry.bytes);
+        if (!map) return NotAMap(entry, map.problem);
+        return std::move(*map.value);
+    }
 
 protected:
+    virtual Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const = 0;
     // The entry of a map; known holds the streams of the map's layers file.
     virtual Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known) const = 0;
 
@@ -658,11 +664,10 @@ const Rmd& TheRmdConverter() {
 std::optional<std::variant<TmxMap, CarriedAsStored>> MapOfEntry(const EntryBytes& entry) {
     const TypeCode type = TypeCodeOf(TypeNameOf(entry.name));
     if (type != kMif && type != kRmd) return std::nullopt;
-    if (entry.IsCut()) return NotAMap(entry, "");
     const MapConverter& converter = type == kMif ? static_cast<const MapConverter&>(TheMifConverter()) : TheRmdConverter();
-    Result<MapConverter::MapFiles> map = converter.MapOf(entry.bytes);
-    if (!map) return NotAMap(entry, map.problem);
-    return std::move(map.value->map);
+    std::variant<MapConverter::MapFiles, CarriedAsStored> map = converter.FilesOf(entry);
+    if (auto* stored = std::get_if<CarriedAsStored>(&map)) return std::move(*stored);
+    return std::move(std::get<MapConverter::MapFiles>(map).map);
 }
 
 const Converter& MifConverter() { return TheMifConverter(); }
