@@ -1,6 +1,8 @@
 #include "tmx.h"
 
 #include <libdeflate.h>
+// zlib reads its input through pointers to const.
+#define ZLIB_CONST
 #include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -59,6 +61,43 @@ std::string Number(double value) {
     return std::string(text.data(), end);
 }
 
+// zlib's deflate of a layer's GIDs: a raw stream (negative window bits) with zlib's other
+// defaults, as Tiled's. One state serves every layer a thread writes, reset between them: a
+// state made for each layer costs more than the compression itself, as zlib allocates and
+// clears a quarter of a megabyte for it. A reset state compresses exactly as a new one.
+class Deflater {
+public:
+    static Deflater& OfThisThread() {
+        thread_local Deflater deflater;
+        return deflater;
+    }
+
+    ~Deflater() { deflateEnd(&stream_); }
+
+    // Appends the deflate stream of raw to out.
+    void Deflate(std::span<const std::uint8_t> raw, Bytes& out) {
+        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+        const std::size_t at = out.size();
+        out.resize(at + deflateBound(&stream_, static_cast<uLong>(raw.size())));
+        stream_.next_in = raw.data();
+        stream_.avail_in = static_cast<uInt>(raw.size());
+        stream_.next_out = out.data() + at;
+        stream_.avail_out = static_cast<uInt>(out.size() - at);
+        // With room for any input (deflateBound), zlib fails here only for want of memory.
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+        out.resize(at + stream_.total_out);
+    }
+
+private:
+    Deflater() {
+        if (deflateInit2(&stream_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::bad_alloc();  // zlib fails here only for want of memory
+        }
+    }
+
+    z_stream stream_{};
+};
+
 struct Writer {
     TmxLayerFormat format;
     std::string xml;
@@ -87,15 +126,23 @@ struct Writer {
         xml += "</properties>\n";
     }
 
-    // Tiled's CSV: a line of GIDs for each row, every row but the last ending in a comma.
+    // Tiled's CSV: a line of GIDs for each row, every row but the last ending in a comma. The
+    // digits are written into a buffer of the layer's most characters (10 digits, a comma and
+    // a line feed to a GID), which is then appended whole.
     void Csv(const std::vector<std::uint32_t>& gids, std::uint32_t width) {
-        xml += "\n";
+        const std::size_t most = 12 * gids.size() + 2;
+        auto text = std::make_unique_for_overwrite<char[]>(most);
+        char* at = text.get();
+        *at++ = '\n';
         for (std::size_t i = 0; i < gids.size(); ++i) {
-            std::array<char, 12> text{};
-            xml.append(text.data(), std::to_chars(text.data(), text.data() + text.size(), gids[i]).ptr);
-            if (i + 1 < gids.size()) xml += (i + 1) % width == 0 ? ",\n" : ",";
+            at = std::to_chars(at, text.get() + most, gids[i]).ptr;
+            if (i + 1 < gids.size()) {
+                *at++ = ',';
+                if ((i + 1) % width == 0) *at++ = '\n';
+            }
         }
-        xml += "\n";
+        *at++ = '\n';
+        xml.append(text.get(), at);
     }
 
     // Tiled's base64 of zlib data: the GIDs as little-endian u32, compressed with zlib as Tiled
@@ -107,21 +154,8 @@ struct Writer {
         for (std::size_t i = 0; i < gids.size(); ++i) {
             for (std::size_t k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<std::uint8_t>(gids[i] >> (8 * k));
         }
-        z_stream stream{};
-        // A raw deflate stream (negative window bits), with zlib's other defaults, as Tiled's.
-        if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            throw std::bad_alloc();  // zlib fails here only for want of memory
-        }
         Bytes compressed = {0x78, 0x01};  // deflate, a 32 KiB window, the fastest levels (0 and 1)
-        compressed.resize(2 + deflateBound(&stream, static_cast<uLong>(raw.size())) + 4);
-        stream.next_in = raw.data();
-        stream.avail_in = static_cast<uInt>(raw.size());
-        stream.next_out = compressed.data() + 2;
-        stream.avail_out = static_cast<uInt>(compressed.size() - 2);
-        const int result = deflate(&stream, Z_FINISH);
-        deflateEnd(&stream);
-        if (result != Z_STREAM_END) throw std::bad_alloc();  // with room for any input, as above
-        compressed.resize(2 + stream.total_out);
+        Deflater::OfThisThread().Deflate(raw, compressed);
         const std::uint32_t sum = libdeflate_adler32(1, raw.data(), raw.size());
         for (int shift = 24; shift >= 0; shift -= 8) compressed.push_back(static_cast<std::uint8_t>(sum >> shift));
         xml += "\n   ";
@@ -466,12 +500,28 @@ private:
     std::vector<std::uint32_t> Csv(const pugi::xml_node layer, std::string_view text) const {
         std::vector<std::uint32_t> gids;
         gids.reserve(std::min(Cells(), text.size() / 2 + 1));
-        if (Trimmed(text).empty()) return gids;
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        auto skipSpace = [&] {
+            while (at < end && IsSpace(*at)) ++at;
+        };
+        skipSpace();
+        if (at == end) return gids;
         while (gids.size() <= Cells()) {
-            const std::size_t comma = text.find(',');
-            gids.push_back(Gid(layer, text.substr(0, comma)));
-            if (comma == std::string_view::npos) break;
-            text.remove_prefix(comma + 1);
+            const char* const field = at;
+            std::uint32_t gid = 0;
+            const auto [next, error] = std::from_chars(at, end, gid);
+            at = next;
+            skipSpace();
+            if (error != std::errc() || (at < end && *at != ',')) {
+                const std::string_view rest(field, static_cast<std::size_t>(end - field));
+                throw Error(LayerName(layer) + " holds " + Quoted(Trimmed(rest.substr(0, rest.find(',')))) +
+                            ", not a GID");
+            }
+            gids.push_back(gid);
+            if (at == end) break;
+            ++at;  // the comma
+            skipSpace();
         }
         return gids;
     }
