@@ -245,7 +245,22 @@ public:
 
     // The cells of a tile layer: GID 0 and the tileset's first tile are 0, any other tile its ID.
     std::vector<std::uint16_t> Cells(const TmxLayer& layer, const std::string& owner) const {
+        // A GID past the tileset, below its first GID or with flag bits set has, less the first
+        // GID, a bit set above the 16 of a cell value (below the first it wraps round). The
+        // cells are made in one pass without a branch, gathering those bits, and only a layer
+        // that holds such a GID is looked through again for the first of them, to name it.
         std::vector<std::uint16_t> cells(layer.gids.size());
+        const std::uint32_t* gids = layer.gids.data();
+        std::uint16_t* out = cells.data();
+        const std::uint32_t firstGid = map_.firstGid;
+        std::uint32_t past = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const std::uint32_t empty = gids[k] == 0 ? 0 : ~0u;
+            const std::uint32_t value = (gids[k] - firstGid) & empty;
+            past |= value;
+            out[k] = static_cast<std::uint16_t>(value);
+        }
+        if (past <= kMostCell) return cells;
         for (std::size_t k = 0; k < cells.size(); ++k) {
             const std::uint32_t gid = layer.gids[k];
             if (gid == 0) continue;
@@ -258,7 +273,6 @@ public:
                 Fail(where() + " holds GID " + std::to_string(gid) + ", which is past the tileset " +
                      std::string(kVoxelTilesetName));
             }
-            cells[k] = static_cast<std::uint16_t>(gid - map_.firstGid);
         }
         return cells;
     }
@@ -555,7 +569,8 @@ public:
         // The proof makes the entry from the map as written, without its XML read back: the
         // map module writes and reads the same map, and the rest is the way back itself.
         exported.makeBack = [this, made = std::move(files), listLine = exported.listLine] {
-            return Made(made.map, listLine, made.layers, ReplaceExtension(listLine, kLayersExtension), listLine);
+            return Made(made.map, listLine, made.layers, ReplaceExtension(listLine, kLayersExtension), listLine,
+                        made.layerKeys);
         };
         return exported;
     }
@@ -572,7 +587,7 @@ public:
         const std::string path = files.PathOf(listLine);
         const std::string layersName = ReplaceExtension(listLine, kLayersExtension);
         return {Made(ReadTmx(files.Read(listLine), path), path, files.ReadIfPresent(layersName), files.PathOf(layersName),
-                     listLine),
+                     listLine, MifLayerKeys()),
                 {},
                 {}};
     }
@@ -584,11 +599,12 @@ public:
 
 private:
     // The entry a map makes, with the layers file beside it when there is one; paths name the
-    // files in messages.
+    // files in messages. layerKeys knows the keys of the layers read at unpack.
     Bytes Made(const TmxMap& map, const std::string& path, const std::optional<Bytes>& layers,
-               const std::string& layersPath, std::string_view listLine) const {
+               const std::string& layersPath, std::string_view listLine, const MifLayerKeys& layerKeys) const {
         const MapReader reader(map, path);
-        Result<Bytes> entry = EntryOf(reader, layers ? DecodeLayersFile(*layers, layersPath) : MifKnownStreams());
+        Result<Bytes> entry =
+            EntryOf(reader, layers ? DecodeLayersFile(*layers, layersPath) : MifKnownStreams(), layerKeys);
         if (!entry) {
             reader.Fail(ArchiveNameOf(MasterLine(typeName_, listLine)) + " cannot hold it: " + entry.problem);
         }
@@ -596,10 +612,11 @@ private:
     }
 
 public:
-    // A map, and the layers file of a MIF.
+    // A map, and the layers file of a MIF with the keys of the layers read.
     struct MapFiles {
         TmxMap map;
         std::optional<Bytes> layers;
+        MifLayerKeys layerKeys;
     };
     // The map of an entry, or the warning with which it is carried as stored: damaged, or cut
     // short by the end of the archive (no warning).
@@ -613,7 +630,8 @@ public:
 protected:
     virtual Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const = 0;
     // The entry of a map; known holds the streams of the map's layers file.
-    virtual Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known) const = 0;
+    virtual Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known,
+                                  const MifLayerKeys& layerKeys) const = 0;
 
 private:
     std::string typeName_;
@@ -627,10 +645,14 @@ protected:
     Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const override {
         Result<MifFile> mif = DecodeMif(entry);
         if (!mif) return Problem{mif.problem};
-        return MapFiles{MifMap(*mif.value), EncodeLayersFile(KnownStreams(*mif.value))};
+        TmxMap map = MifMap(*mif.value);
+        MifLayerKeys layerKeys(std::move(*mif.value));
+        Bytes layers = EncodeLayersFile(layerKeys.Streams());
+        return MapFiles{std::move(map), std::move(layers), std::move(layerKeys)};
     }
-    Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known) const override {
-        return EncodeMif(MifOf(reader), known);
+    Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams& known,
+                          const MifLayerKeys& layerKeys) const override {
+        return EncodeMif(MifOf(reader), known, layerKeys);
     }
 };
 
@@ -642,9 +664,9 @@ protected:
     Result<MapFiles> MapOf(std::span<const std::uint8_t> entry) const override {
         Result<RmdFile> rmd = DecodeRmd(entry);
         if (!rmd) return Problem{rmd.problem};
-        return MapFiles{RmdMap(*rmd.value), std::nullopt};
+        return MapFiles{RmdMap(*rmd.value), std::nullopt, MifLayerKeys()};
     }
-    Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams&) const override {
+    Result<Bytes> EntryOf(const MapReader& reader, const MifKnownStreams&, const MifLayerKeys&) const override {
         return EncodeRmd(RmdOf(reader));
     }
 };

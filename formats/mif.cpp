@@ -156,7 +156,8 @@ Bytes TextData(const MifText& text) {
 }
 
 Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const MifKnownStreams& known,
-                        std::size_t levelIndex, std::size_t layerIndex, const std::string& what) {
+                        const MifLayerKeys& keys, std::size_t levelIndex, std::size_t layerIndex,
+                        const std::string& what) {
     if (layer.cells.size() != std::size_t{header.width} * header.depth) {
         return Problem{what + " holds " + std::to_string(layer.cells.size()) + " cells, not " +
                        std::to_string(header.width) + " x " + std::to_string(header.depth)};
@@ -166,7 +167,7 @@ Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const Mi
         return Problem{what + " decodes to " + std::to_string(decoded.size()) + " bytes, more than 65,535"};
     }
     std::optional<Bytes> stream;
-    if (auto found = known.find(MifLayerKey(levelIndex, layerIndex, decoded)); found != known.end()) {
+    if (auto found = known.find(keys.Of(levelIndex, layerIndex, layer, decoded)); found != known.end()) {
         stream = found->second;
     } else {
         stream = EncodeType08(decoded);
@@ -181,12 +182,14 @@ Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const Mi
 
 // The data of the read chunk of tag in level.
 Result<Bytes> ChunkData(const std::string& tag, const MifLevel& level, std::size_t levelIndex, const MifHeader& header,
-                        const MifKnownStreams& known, const std::string& what) {
+                        const MifKnownStreams& known, const MifLayerKeys& keys, const std::string& what) {
     Bytes data;
     if (tag == kNameTag) return TextData(level.name);
     if (tag == kInfoTag) return TextData(level.info);
     if (tag == kNumfTag) return Bytes{level.numf};
-    if (std::optional<std::size_t> layer = LayerIndex(tag)) return LayerData(level.layers[*layer], header, known, levelIndex, *layer, what);
+    if (std::optional<std::size_t> layer = LayerIndex(tag)) {
+        return LayerData(level.layers[*layer], header, known, keys, levelIndex, *layer, what);
+    }
     if (tag == kLockTag) {
         for (const MifLock& lock : level.locks) data.insert(data.end(), {lock.x, lock.y, lock.level});
     } else if (tag == kTriggerTag) {
@@ -218,12 +221,32 @@ Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, std::span<const s
     return key.Finish();
 }
 
-MifKnownStreams KnownStreams(const MifFile& file) {
-    MifKnownStreams known;
-    for (std::size_t level = 0; level < file.levels.size(); ++level) {
+MifLayerKeys::MifLayerKeys(MifFile read) : read_(std::move(read)), keys_(read_.levels.size()) {
+    for (std::size_t level = 0; level < read_.levels.size(); ++level) {
         for (std::size_t layer = 0; layer < kMifLayerTags.size(); ++layer) {
-            const MifLayer& read = file.levels[level].layers[layer];
-            if (!read.stream.empty()) known.emplace(MifLayerKey(level, layer, MifLayerBytes(read)), read.stream);
+            const MifLayer& cells = read_.levels[level].layers[layer];
+            if (!cells.stream.empty()) keys_[level][layer] = MifLayerKey(level, layer, MifLayerBytes(cells));
+        }
+    }
+}
+
+Sha256Digest MifLayerKeys::Of(std::size_t level, std::size_t layer, const MifLayer& cells,
+                              std::span<const std::uint8_t> bytes) const {
+    if (level < read_.levels.size()) {
+        const MifLayer& read = read_.levels[level].layers[layer];
+        if (!read.stream.empty() && read.cells == cells.cells && read.pastGrid == cells.pastGrid) {
+            return keys_[level][layer];
+        }
+    }
+    return MifLayerKey(level, layer, bytes);
+}
+
+MifKnownStreams MifLayerKeys::Streams() const {
+    MifKnownStreams known;
+    for (std::size_t level = 0; level < read_.levels.size(); ++level) {
+        for (std::size_t layer = 0; layer < kMifLayerTags.size(); ++layer) {
+            const MifLayer& cells = read_.levels[level].layers[layer];
+            if (!cells.stream.empty()) known.emplace(keys_[level][layer], cells.stream);
         }
     }
     return known;
@@ -282,7 +305,7 @@ Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry) {
     return file;
 }
 
-Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known) {
+Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known, const MifLayerKeys& keys) {
     if (file.levels.size() > kMifMostLevels) {
         return Problem{"it has " + std::to_string(file.levels.size()) + " levels, more than 255"};
     }
@@ -309,7 +332,7 @@ Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known) {
             }
             Result<Bytes> chunk = Bytes{};
             if (MifChunkIsRead(level.order, k)) {
-                chunk = ChunkData(tag, level, index, header, known, what);
+                chunk = ChunkData(tag, level, index, header, known, keys, what);
                 if (!chunk) return Problem{chunk.problem};
             } else {
                 if (kept == level.kept.size() || level.kept[kept].tag != tag) {

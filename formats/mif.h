@@ -129,8 +129,28 @@ struct MifFile {
     bool operator==(const MifFile&) const = default;
 };
 
+// The keys of the layers of a file as read. Making an untouched entry back from its map makes
+// the very layers that were read, and a layer that holds the cells read at its place has the
+// key worked out for them: comparing the cells costs a fraction of hashing them again.
+class MifLayerKeys {
+public:
+    MifLayerKeys() = default;  // knows no layer: every key is worked out
+    explicit MifLayerKeys(MifFile read);
+
+    // MifLayerKey of a layer, whose bytes (MifLayerBytes) are given.
+    Sha256Digest Of(std::size_t level, std::size_t layer, const MifLayer& cells,
+                    std::span<const std::uint8_t> bytes) const;
+
+    // The streams of the layers read, by key.
+    MifKnownStreams Streams() const;
+
+private:
+    MifFile read_;
+    std::vector<std::array<Sha256Digest, 3>> keys_;  // of each level's layers; of a stream only
+};
+
 // The streams of the layers read from an entry.
-MifKnownStreams KnownStreams(const MifFile& file);
+inline MifKnownStreams KnownStreams(const MifFile& file) { return MifLayerKeys(file).Streams(); }
 
 // Whether a tag is a 4-letter chunk tag as chunk orders spell it: printable, no space.
 bool IsMifTag(std::string_view tag);
@@ -150,4 +170,5 @@ Result<MifFile> DecodeMif(std::span<const std::uint8_t> entry);
 // other is compressed with EncodeType08 (the layers' own streams are not used). Refused, with the reason,
 // for a layer that is not width x depth, more than 255 levels, or a chunk whose data would be
 // longer than its 16-bit length holds.
-Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known = {});
+// keys may know the keys of layers read.
+Result<Bytes> EncodeMif(const MifFile& file, const MifKnownStreams& known = {}, const MifLayerKeys& keys = {});

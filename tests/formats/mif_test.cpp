@@ -126,6 +126,31 @@ TEST(MifEncode, ALayerOfKnownBytesTakesItsKnownStream) {
     EXPECT_EQ(EncodeMif(*file.value, other).value, ours);
 }
 
+// Making an entry back with the keys of the layers read takes the known stream of a layer that
+// holds the cells read at its place without hashing them again, and works out the key of any
+// other: an edited layer is compressed anew, not given the stream of the cells it had.
+TEST(MifEncode, TheKeysOfTheLayersReadServeOnlyTheirOwnCells) {
+    const Bytes padded = Join({kSixtyOneFives, {0}});
+    const Bytes entry = Join({Header(1), Chunk("LEVL", Join({Chunk("FLOR", Join({Words({61}), padded})), FivesLayer("MAP1")}))});
+    Result<MifFile> file = DecodeMif(entry);
+    ASSERT_TRUE(file) << file.problem;
+    const MifLayerKeys keys(*file.value);
+    const MifKnownStreams known = keys.Streams();
+    EXPECT_EQ(known, KnownStreams(*file.value));
+    EXPECT_EQ(EncodeMif(*file.value, known, keys).value, entry);
+
+    MifFile edited = *file.value;
+    edited.levels[0].layers[0].cells[7] = 0x0506;
+    const Bytes editedBytes = MifLayerBytes(edited.levels[0].layers[0]);
+    EXPECT_EQ(keys.Of(0, 0, edited.levels[0].layers[0], editedBytes), MifLayerKey(0, 0, editedBytes));
+    EXPECT_EQ(EncodeMif(edited, known, keys).value, EncodeMif(edited, known).value);
+    EXPECT_NE(EncodeMif(edited, known, keys).value, entry);
+    // The same cells at another place (the MAP1 of the read level) are not those read there.
+    MifFile moved = *file.value;
+    moved.levels[0].layers[1] = moved.levels[0].layers[0];
+    EXPECT_EQ(EncodeMif(moved, known, keys).value, EncodeMif(moved, known).value);
+}
+
 struct Damage {
     const char* name;
     Bytes entry;
