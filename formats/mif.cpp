@@ -60,7 +60,6 @@ MifText ReadText(std::span<const std::uint8_t> data) {
     return {std::string(data.begin(), end), data.size()};
 }
 
-// Reads a layer chunk's data into layer, or says why it cannot be.
 // A layer's cells from and to its little-endian words: a copy where the machine is
 // little-endian, as the layers are the bulk of a map. A layer of no cells copies nothing: its
 // vector may hold no storage at all, and memcpy must not be given a null pointer.
@@ -85,6 +84,7 @@ void CopyWords(const std::vector<std::uint16_t>& cells, std::uint8_t* words) {
     }
 }
 
+// Reads a layer chunk's data into layer, or says why it cannot be.
 std::optional<std::string> ReadLayer(std::span<const std::uint8_t> data, const MifHeader& header, MifLayer& layer) {
     if (data.size() < kType08CountSize) return "is too short to hold its decoded size";
     const std::size_t decodedSize = ReadU16(data.data());
@@ -162,20 +162,21 @@ Result<Bytes> LayerData(const MifLayer& layer, const MifHeader& header, const Mi
         return Problem{what + " holds " + std::to_string(layer.cells.size()) + " cells, not " +
                        std::to_string(header.width) + " x " + std::to_string(header.depth)};
     }
-    const Bytes decoded = MifLayerBytes(layer);
-    if (decoded.size() > kMifMostChunkData) {
-        return Problem{what + " decodes to " + std::to_string(decoded.size()) + " bytes, more than 65,535"};
+    const std::size_t decodedSize = 2 * layer.cells.size() + layer.pastGrid.size();
+    if (decodedSize > kMifMostChunkData) {
+        return Problem{what + " decodes to " + std::to_string(decodedSize) + " bytes, more than 65,535"};
     }
     std::optional<Bytes> stream;
-    if (auto found = known.find(keys.Of(levelIndex, layerIndex, layer, decoded)); found != known.end()) {
+    if (auto found = known.empty() ? known.end() : known.find(keys.Of(levelIndex, layerIndex, layer));
+        found != known.end()) {
         stream = found->second;
     } else {
-        stream = EncodeType08(decoded);
+        stream = EncodeType08(MifLayerBytes(layer));
     }
     if (!stream) return Problem{what + " cannot be compressed"};
     Bytes data;
     data.reserve(kType08CountSize + stream->size());
-    AppendU16(data, static_cast<std::uint16_t>(decoded.size()));
+    AppendU16(data, static_cast<std::uint16_t>(decodedSize));
     data.insert(data.end(), stream->begin(), stream->end());
     return data;
 }
@@ -211,13 +212,21 @@ Bytes MifLayerBytes(const MifLayer& layer) {
     return bytes;
 }
 
-Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, std::span<const std::uint8_t> bytes) {
+Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, const MifLayer& cells) {
     Bytes place;
     AppendU32(place, static_cast<std::uint32_t>(level));
     place.push_back(static_cast<std::uint8_t>(layer));
     Sha256Stream key;
     key.Update(place);
-    key.Update(bytes);
+    // The cells as little-endian words: their own memory where the machine is little-endian.
+    if constexpr (std::endian::native == std::endian::little) {
+        key.Update({reinterpret_cast<const std::uint8_t*>(cells.cells.data()), 2 * cells.cells.size()});
+    } else {
+        Bytes words(2 * cells.cells.size());
+        CopyWords(cells.cells, words.data());
+        key.Update(words);
+    }
+    key.Update(cells.pastGrid);
     return key.Finish();
 }
 
@@ -225,20 +234,19 @@ MifLayerKeys::MifLayerKeys(MifFile read) : read_(std::move(read)), keys_(read_.l
     for (std::size_t level = 0; level < read_.levels.size(); ++level) {
         for (std::size_t layer = 0; layer < kMifLayerTags.size(); ++layer) {
             const MifLayer& cells = read_.levels[level].layers[layer];
-            if (!cells.stream.empty()) keys_[level][layer] = MifLayerKey(level, layer, MifLayerBytes(cells));
+            if (!cells.stream.empty()) keys_[level][layer] = MifLayerKey(level, layer, cells);
         }
     }
 }
 
-Sha256Digest MifLayerKeys::Of(std::size_t level, std::size_t layer, const MifLayer& cells,
-                              std::span<const std::uint8_t> bytes) const {
+Sha256Digest MifLayerKeys::Of(std::size_t level, std::size_t layer, const MifLayer& cells) const {
     if (level < read_.levels.size()) {
         const MifLayer& read = read_.levels[level].layers[layer];
         if (!read.stream.empty() && read.cells == cells.cells && read.pastGrid == cells.pastGrid) {
             return keys_[level][layer];
         }
     }
-    return MifLayerKey(level, layer, bytes);
+    return MifLayerKey(level, layer, cells);
 }
 
 MifKnownStreams MifLayerKeys::Streams() const {

@@ -83,8 +83,8 @@ Bytes MifLayerBytes(const MifLayer& layer);
 using MifKnownStreams = std::map<Sha256Digest, Bytes>;
 
 // The SHA-256 of a layer's level (counting from 0), its index in kMifLayerTags and what it
-// decodes to.
-Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, std::span<const std::uint8_t> bytes);
+// decodes to (MifLayerBytes).
+Sha256Digest MifLayerKey(std::size_t level, std::size_t layer, const MifLayer& cells);
 
 
 struct MifLock {
@@ -137,9 +137,8 @@ public:
     MifLayerKeys() = default;  // knows no layer: every key is worked out
     explicit MifLayerKeys(MifFile read);
 
-    // MifLayerKey of a layer, whose bytes (MifLayerBytes) are given.
-    Sha256Digest Of(std::size_t level, std::size_t layer, const MifLayer& cells,
-                    std::span<const std::uint8_t> bytes) const;
+    // MifLayerKey of a layer.
+    Sha256Digest Of(std::size_t level, std::size_t layer, const MifLayer& cells) const;
 
     // The streams of the layers read, by key.
     MifKnownStreams Streams() const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -150,9 +151,15 @@ struct Writer {
     // The stream is zlib's: its header for the level, zlib's deflate of the GIDs, and their
     // Adler-32, which libdeflate sums several times faster than zlib.
     void Zlib(const std::vector<std::uint32_t>& gids) {
-        Bytes raw(4 * gids.size());
-        for (std::size_t i = 0; i < gids.size(); ++i) {
-            for (std::size_t k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<std::uint8_t>(gids[i] >> (8 * k));
+        // The GIDs' own memory where the machine is little-endian.
+        Bytes swapped;
+        std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(gids.data()), 4 * gids.size());
+        if constexpr (std::endian::native != std::endian::little) {
+            swapped.resize(raw.size());
+            for (std::size_t i = 0; i < gids.size(); ++i) {
+                for (std::size_t k = 0; k < 4; ++k) swapped[4 * i + k] = static_cast<std::uint8_t>(gids[i] >> (8 * k));
+            }
+            raw = swapped;
         }
         Bytes compressed = {0x78, 0x01};  // deflate, a 32 KiB window, the fastest levels (0 and 1)
         Deflater::OfThisThread().Deflate(raw, compressed);
@@ -165,12 +172,15 @@ struct Writer {
 
     void Base64(std::span<const std::uint8_t> bytes) {
         constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const std::size_t start = xml.size();
+        xml.resize(start + 4 * ((bytes.size() + 2) / 3));
+        char* out = xml.data() + start;
         for (std::size_t i = 0; i < bytes.size(); i += 3) {
             const std::size_t held = std::min<std::size_t>(3, bytes.size() - i);
             std::uint32_t group = std::uint32_t{bytes[i]} << 16;
             if (held > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
             if (held > 2) group |= bytes[i + 2];
-            for (std::size_t k = 0; k < 4; ++k) xml += k <= held ? kAlphabet[group >> (18 - 6 * k) & 63] : '=';
+            for (std::size_t k = 0; k < 4; ++k) *out++ = k <= held ? kAlphabet[group >> (18 - 6 * k) & 63] : '=';
         }
     }
 

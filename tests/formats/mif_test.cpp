@@ -121,8 +121,8 @@ TEST(MifEncode, ALayerOfKnownBytesTakesItsKnownStream) {
     const Bytes ours = Join({Header(1), Chunk("LEVL", Join({FivesLayer("FLOR"), FivesLayer("MAP1")}))});
     EXPECT_EQ(EncodeMif(*file.value).value, ours);
     MifKnownStreams other;
-    other[MifLayerKey(0, 0, Bytes(61, 6))] = padded;  // other bytes
-    other[MifLayerKey(1, 0, Bytes(61, 5))] = padded;  // another level
+    other[MifLayerKey(0, 0, {std::vector<std::uint16_t>(30, 0x0606), {6}, {}})] = padded;  // other bytes
+    other[MifLayerKey(1, 0, file.value->levels[0].layers[0])] = padded;                  // another level
     EXPECT_EQ(EncodeMif(*file.value, other).value, ours);
 }
 
@@ -141,8 +141,7 @@ TEST(MifEncode, TheKeysOfTheLayersReadServeOnlyTheirOwnCells) {
 
     MifFile edited = *file.value;
     edited.levels[0].layers[0].cells[7] = 0x0506;
-    const Bytes editedBytes = MifLayerBytes(edited.levels[0].layers[0]);
-    EXPECT_EQ(keys.Of(0, 0, edited.levels[0].layers[0], editedBytes), MifLayerKey(0, 0, editedBytes));
+    EXPECT_EQ(keys.Of(0, 0, edited.levels[0].layers[0]), MifLayerKey(0, 0, edited.levels[0].layers[0]));
     EXPECT_EQ(EncodeMif(edited, known, keys).value, EncodeMif(edited, known).value);
     EXPECT_NE(EncodeMif(edited, known, keys).value, entry);
     // The same cells at another place (the MAP1 of the read level) are not those read there.
