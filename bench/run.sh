@@ -42,6 +42,26 @@ median() {
     sort -n "$work/.runs" | sed -n "$(( (runs + 1) / 2 ))p" > "$work/$name"
 }
 
+# in_turn ROUNDS NAME_A COMMAND_A NAME_B COMMAND_B: runs the two commands one after the other,
+# ROUNDS times, and records the median run of each as median does. A machine that grows busier
+# or quieter meanwhile weighs on both alike, which two series run one after the other do not
+# share: the ratio of the two is the steadier for it.
+in_turn() {
+    rounds=$1
+    : > "$work/.runs_a"
+    : > "$work/.runs_b"
+    i=0
+    while [ "$i" -lt "$rounds" ]; do
+        timed "$work/.time" "$3"
+        cat "$work/.time" >> "$work/.runs_a"
+        timed "$work/.time" "$5"
+        cat "$work/.time" >> "$work/.runs_b"
+        i=$((i + 1))
+    done
+    sort -n "$work/.runs_a" | sed -n "$(( (rounds + 1) / 2 ))p" > "$work/$2"
+    sort -n "$work/.runs_b" | sed -n "$(( (rounds + 1) / 2 ))p" > "$work/$4"
+}
+
 seconds() { cut -d' ' -f1 "$work/$1"; }
 memory() { cut -d' ' -f2 "$work/$1"; }
 cpu() { cut -d' ' -f3 "$work/$1"; }
@@ -84,11 +104,26 @@ bench_workload() {
     remake="rm -f '$game/GLOBAL/Record.txt'; cd /; printf '\r\n\r\n' | '$game/repackbsa'"
     median remake "$remake"
     if [ "$kind" = mix ]; then
-        # The archive as generated, not as the repacks sorted it.
+        # Maps converted against maps carried as stored, as they were before they were
+        # converted: two folders of the archive as generated, each unpacked once by its own
+        # unpacker, then the two unpacks in turn, each again over its own tree, and the two
+        # repacks making every entry in turn.
+        stored="$work/mix-stored-maps"
+        rm -rf "$stored"
+        mkdir -p "$stored"
+        cp "$game/unpackbsa_stored_maps" "$game/repackbsa" "$stored/"
         rm -rf "$game/GLOBAL"
         "$gen" "$kind" "$game" "$large_mib" > /dev/null
-        median stored_maps "cd /; printf '\r\n\r\n' | '$game/unpackbsa_stored_maps'"
-        median remake_stored_maps "$remake"
+        cp "$game/GLOBAL.BSA" "$stored/"
+        unpack_maps="cd /; printf '\r\n\r\n' | '$game/unpackbsa'"
+        unpack_stored_maps="cd /; printf '\r\n\r\n' | '$stored/unpackbsa_stored_maps'"
+        sh -c "$unpack_maps" > /dev/null
+        sh -c "$unpack_stored_maps" > /dev/null
+        maps_rounds=$((2 * runs + 1))
+        in_turn "$maps_rounds" maps_converted "$unpack_maps" stored_maps "$unpack_stored_maps"
+        in_turn "$maps_rounds" remake_maps "$remake" remake_stored_maps \
+            "rm -f '$stored/GLOBAL/Record.txt'; cd /; printf '\r\n\r\n' | '$stored/repackbsa'"
+        rm -rf "$stored"
     fi
 
     echo
@@ -103,9 +138,11 @@ bench_workload() {
     row "cat of the repacked files, then sync" cat_sync
     if [ "$kind" = mix ]; then
         echo
-        echo "== mix: maps converted against maps carried as stored (processor time, user + system) =="
-        row "unpack with maps as stored" stored_maps "maps converted: $(cpu_ratio converted stored_maps) x the cpu"
-        row "repack making every entry, maps stored" remake_stored_maps "maps converted: $(cpu_ratio remake remake_stored_maps) x the cpu"
+        echo "== mix: maps converted against maps carried as stored (median of $maps_rounds runs in turn) =="
+        row "unpack, maps converted" maps_converted "$(ratio maps_converted stored_maps) x the time, $(cpu_ratio maps_converted stored_maps) x the cpu"
+        row "unpack, maps as stored" stored_maps
+        row "repack making every entry, maps converted" remake_maps "$(ratio remake_maps remake_stored_maps) x the time, $(cpu_ratio remake_maps remake_stored_maps) x the cpu"
+        row "repack making every entry, maps as stored" remake_stored_maps
     fi
     if [ "$kind" = mix ]; then
         echo
