@@ -161,6 +161,10 @@ if [ "$large_mib" -gt 0 ]; then
     cp "$bin/unpackbsa" "$bin/repackbsa" "$game/"
     "$gen" large "$game" "$large_mib"
     timed "$work/unpack_large" "cd /; printf 'raw\r\n\r\n' | '$game/unpackbsa'"
+    # The repacker refuses a tree unpacked raw as its record tells it (its INF text would be
+    # scrambled twice); this one holds no INF, and without the record its files go in as the
+    # entries they are.
+    rm "$game/GLOBAL/Record.txt"
     timed "$work/repack_large" "cd /; printf '\r\n\r\n' | '$game/repackbsa'"
     echo
     echo "== large: $(du -m "$game/GLOBAL.BSA" | cut -f1) MiB in 64 MiB entries (one run) =="
