@@ -155,10 +155,8 @@ struct Writer {
         Bytes swapped;
         std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(gids.data()), 4 * gids.size());
         if constexpr (std::endian::native != std::endian::little) {
-            swapped.resize(raw.size());
-            for (std::size_t i = 0; i < gids.size(); ++i) {
-                for (std::size_t k = 0; k < 4; ++k) swapped[4 * i + k] = static_cast<std::uint8_t>(gids[i] >> (8 * k));
-            }
+            swapped.reserve(raw.size());
+            for (std::uint32_t gid : gids) AppendU32(swapped, gid);
             raw = swapped;
         }
         Bytes compressed = {0x78, 0x01};  // deflate, a 32 KiB window, the fastest levels (0 and 1)
